@@ -17,3 +17,7 @@ long double textToFloat(const QString& text, QChar separator);
 QString formatGeneral(const Decimal& value, QChar separator);
 // A double at its exact binary value.
 QString formatGeneral(double value, QChar separator);
+
+// The value a double shows in the general number format: its exact value rounded to 15 significant
+// digits. Money is computed from this, so the receipt's figures agree with what it shows.
+Decimal shownValue(double value);

@@ -27,5 +27,5 @@ private:
     void enableBackAndCancel(bool enabled);
 
     View& view_;
-    QChar separator_ = QLatin1Char(',');
+    QChar separator_ = QLatin1Char('.');
 };
