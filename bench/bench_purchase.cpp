@@ -1,5 +1,6 @@
 // Speed of a settlement and of the amount conversion. Run: build/bench/bench_purchase
 #include "purchase/decimal.h"
+#include "purchase/failure.h"
 #include "purchase/numbertext.h"
 #include "purchase/obsln.h"
 #include "purchase/obsly.h"
@@ -57,8 +58,8 @@ void BM_ConvertMegabyte(benchmark::State& state) {
     for (auto _ : state) {
         try {
             benchmark::DoNotOptimize(textToFloat(text, QLatin1Char(',')));
-        } catch (const std::exception& e) {
-            benchmark::DoNotOptimize(e.what());
+        } catch (const ConversionError& e) {
+            benchmark::DoNotOptimize(e.text().size());
         }
     }
     state.SetBytesProcessed(state.iterations() * text.size());

@@ -8,23 +8,24 @@
 // plain data: it is never used as a format.
 class Failure : public std::exception {
 public:
-    explicit Failure(QString message);
-    const QString& message() const noexcept { return message_; }
-    const char* what() const noexcept override;
-
-private:
-    QString message_;
-    QByteArray utf8_;
+    virtual QString message() const = 0;
+    const char* what() const noexcept override { return "Naleyka failure"; }
 };
 
-// An amount text that the conversion refuses.
+// An amount text that the conversion refuses. The text is kept shared (not copied), and the
+// message is built only when it is shown, so refusing a pasted megabyte costs no copy.
 class ConversionError : public Failure {
 public:
-    explicit ConversionError(const QString& text);
+    explicit ConversionError(QString text);
+    QString message() const override;
+    const QString& text() const { return text_; }
+
+private:
+    QString text_;
 };
 
 // A value too large for a double.
 class OverflowError : public Failure {
 public:
-    OverflowError();
+    QString message() const override;
 };
