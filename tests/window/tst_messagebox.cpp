@@ -1,0 +1,267 @@
+#include "messagebox.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+const QString dash = QString(27, QLatin1Char('-'));
+
+// Runs the real box modally; `act` gets the shown box once its loop runs. Closes the box after
+// two seconds if `act` did not, so that a fault fails the test instead of hanging it.
+bool runWith(MessageBox& box, const std::function<void(MessageBox&)>& act) {
+    bool acted = false;
+    bool timedOut = false;
+    QTimer::singleShot(0, &box, [&] {
+        acted = true;
+        act(box);
+    });
+    QTimer::singleShot(2000, &box, [&] {
+        timedOut = true;
+        box.done(QDialog::Rejected);
+    });
+    box.run();
+    return acted && !timedOut;
+}
+
+} // namespace
+
+class TestMessageBox : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() {
+        MessageBox::setTitle(QStringLiteral("Naleyka"));
+        MessageBox::setPresenter({});
+    }
+
+    void copyText_data() {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("body");
+        QTest::newRow("one line") << QStringLiteral("текст спавки")
+                                  << QStringLiteral("текст спавки\r\n");
+        // The receipt's lines each end in CR LF; the copy keeps them and ends the message too.
+        QTest::newRow("receipt") << QStringLiteral("Марка топлива: 92\r\nСдача: 14 руб.\r\n")
+                                 << QStringLiteral("Марка топлива: 92\r\nСдача: 14 руб.\r\n\r\n");
+        QTest::newRow("bare line feeds") << QStringLiteral("a\nb") << QStringLiteral("a\r\nb\r\n");
+        QTest::newRow("empty") << QString() << QStringLiteral("\r\n");
+        QTest::newRow("long line unbroken")
+            << QString(300, QLatin1Char('w')) + QStringLiteral(" end")
+            << QString(300, QLatin1Char('w')) + QStringLiteral(" end\r\n");
+    }
+    void copyText() {
+        QFETCH(QString, message);
+        QFETCH(QString, body);
+        MessageBox box(message);
+        const QString expected = dash + QStringLiteral("\r\nNaleyka\r\n") + dash +
+                                 QStringLiteral("\r\n") + body + dash +
+                                 QStringLiteral("\r\nOK   \r\n") + dash + QStringLiteral("\r\n");
+        QCOMPARE(box.copyText(), expected);
+    }
+
+    void lookOfTheBox_data() {
+        QTest::addColumn<int>("icon");
+        QTest::newRow("message") << int(MessageBox::Icon::None);
+        QTest::newRow("stop") << int(MessageBox::Icon::Stop);
+    }
+    void lookOfTheBox() {
+        QFETCH(int, icon);
+        MessageBox box(QStringLiteral("<b>Программа</b> &amp; налейки"), MessageBox::Icon(icon));
+        QCOMPARE(box.windowTitle(), QStringLiteral("Naleyka"));
+        QVERIFY(box.isModal());
+        QCOMPARE(box.windowModality(), Qt::ApplicationModal);
+
+        const Qt::WindowFlags flags = box.windowFlags();
+        QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+        QVERIFY(flags.testFlag(Qt::WindowTitleHint));
+        QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+        QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+        QVERIFY(!flags.testFlag(Qt::WindowContextHelpButtonHint));
+        box.adjustSize();
+        QCOMPARE(box.minimumSize(), box.maximumSize());
+
+        // Markup is shown as typed.
+        QCOMPARE(box.textLabel()->textFormat(), Qt::PlainText);
+        QCOMPARE(box.textLabel()->text(), QStringLiteral("<b>Программа</b> &amp; налейки"));
+
+        const QList<QPushButton*> buttons = box.findChildren<QPushButton*>();
+        QCOMPARE(buttons.size(), 1);
+        QCOMPARE(buttons.front()->text(), QStringLiteral("OK"));
+        QVERIFY(buttons.front()->isDefault());
+
+        QLabel* iconLabel = box.findChild<QLabel*>(QStringLiteral("icon"));
+        if (MessageBox::Icon(icon) == MessageBox::Icon::None) {
+            QVERIFY(iconLabel == nullptr);
+        } else {
+            QVERIFY(iconLabel != nullptr);
+            QVERIFY(!iconLabel->pixmap().isNull());
+        }
+    }
+
+    void breakLines_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("widest"); // the width allowed is this text's width
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("fits") << QStringLiteral("aaa bbb") << QStringLiteral("aaa bbb")
+                              << QStringList{QStringLiteral("aaa bbb")};
+        QTest::newRow("breaks at the blank")
+            << QStringLiteral("aaa bbb ccc") << QStringLiteral("aaa bbb")
+            << QStringList{QStringLiteral("aaa bbb"), QStringLiteral("ccc")};
+        QTest::newRow("blanks at a break dropped")
+            << QStringLiteral("aaa     bbb") << QStringLiteral("aaa")
+            << QStringList{QStringLiteral("aaa"), QStringLiteral("bbb")};
+        QTest::newRow("long word not split")
+            << QStringLiteral("ab ") + QString(40, QLatin1Char('x')) + QStringLiteral(" cd")
+            << QStringLiteral("xxxxx")
+            << QStringList{QStringLiteral("ab"), QString(40, QLatin1Char('x')),
+                           QStringLiteral("cd")};
+        QTest::newRow("own line breaks") << QStringLiteral("a\r\nb\nc\rd") << QStringLiteral("abcd")
+                                         << QStringList{QStringLiteral("a"), QStringLiteral("b"),
+                                                        QStringLiteral("c"), QStringLiteral("d")};
+        QTest::newRow("empty line kept")
+            << QStringLiteral("a\r\n\r\nb") << QStringLiteral("abcd")
+            << QStringList{QStringLiteral("a"), QString(), QStringLiteral("b")};
+        QTest::newRow("final line break adds nothing")
+            << QStringLiteral("a\r\nb\r\n") << QStringLiteral("abcd")
+            << QStringList{QStringLiteral("a"), QStringLiteral("b")};
+        QTest::newRow("leading blanks kept") << QStringLiteral("  a") << QStringLiteral("abcd")
+                                             << QStringList{QStringLiteral("  a")};
+        QTest::newRow("trailing blanks that do not fit")
+            << QStringLiteral("abcd      ") << QStringLiteral("abcd")
+            << QStringList{QStringLiteral("abcd")};
+        QTest::newRow("empty") << QString() << QStringLiteral("a") << QStringList{QString()};
+    }
+    void breakLines() {
+        QFETCH(QString, text);
+        QFETCH(QString, widest);
+        QFETCH(QStringList, lines);
+        const QFontMetrics metrics(QApplication::font("QMessageBoxLabel"));
+        QCOMPARE(MessageBox::breakLines(text, metrics, metrics.horizontalAdvance(widest)), lines);
+    }
+
+    // A long message in the real box: no line wider than half the screen, no word lost or split.
+    void wrapsAtHalfTheScreen() {
+        QStringList words;
+        for (int i = 0; i < 200; ++i)
+            words << QStringLiteral("слово%1").arg(i);
+        const QString message = words.join(QLatin1Char(' '));
+        MessageBox box(message);
+        QCOMPARE(box.maxLineWidth(), QGuiApplication::primaryScreen()->geometry().width() / 2);
+        QVERIFY(box.lines().size() > 1);
+        const QFontMetrics metrics(box.textLabel()->font());
+        for (const QString& line : box.lines()) {
+            QVERIFY2(metrics.horizontalAdvance(line) <= box.maxLineWidth(), qPrintable(line));
+        }
+        // Each line but the last would have taken the next word had it fitted.
+        for (qsizetype i = 0; i + 1 < box.lines().size(); ++i) {
+            const QString next = box.lines().at(i + 1).section(QLatin1Char(' '), 0, 0);
+            QVERIFY(metrics.horizontalAdvance(box.lines().at(i) + QLatin1Char(' ') + next) >
+                    box.maxLineWidth());
+        }
+        QCOMPARE(box.lines().join(QLatin1Char(' ')), message);
+        QCOMPARE(box.textLabel()->text(), box.lines().join(QLatin1Char('\n')));
+    }
+
+    // The presenter receives the box instead of its modal run.
+    void presenterSeesTheBox() {
+        QString seen;
+        MessageBox::setPresenter([&](MessageBox& box) { seen = box.message(); });
+        MessageBox::inform(nullptr, QStringLiteral("текст Об авторе"));
+        QCOMPARE(seen, QStringLiteral("текст Об авторе"));
+    }
+
+    void closesWith_data() {
+        QTest::addColumn<int>("key"); // 0: a mouse click on OK, -1: the close box
+        QTest::newRow("Enter") << int(Qt::Key_Return);
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter);
+        QTest::newRow("Escape") << int(Qt::Key_Escape);
+        QTest::newRow("Space") << int(Qt::Key_Space);
+        QTest::newRow("click") << 0;
+        QTest::newRow("close box") << -1;
+    }
+    void closesWith() {
+        QFETCH(int, key);
+        QWidget window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        MessageBox box(QStringLiteral("Программа обслуживания клиентов налейки"),
+                       MessageBox::Icon::None, &window);
+        bool focusOnOk = false;
+        bool modal = false;
+        const bool closed = runWith(box, [&](MessageBox& shown) {
+            modal = QApplication::activeModalWidget() == &shown;
+            focusOnOk = shown.focusWidget() == shown.okButton();
+            if (key == 0)
+                QTest::mouseClick(shown.okButton(), Qt::LeftButton);
+            else if (key == -1)
+                shown.close();
+            else
+                QTest::keyClick(shown.okButton(), Qt::Key(key));
+        });
+        QVERIFY(closed);
+        QVERIFY(modal);
+        QVERIFY(focusOnOk);
+        QVERIFY(!box.isVisible());
+    }
+
+    void otherKeysKeepItOpen() {
+        MessageBox box(QStringLiteral("текст"));
+        bool stillOpen = false;
+        const bool closed = runWith(box, [&](MessageBox& shown) {
+            QTest::keyClick(shown.okButton(), Qt::Key_A);
+            QTest::keyClick(shown.okButton(), Qt::Key_Tab);
+            stillOpen = shown.isVisible();
+            shown.accept();
+        });
+        QVERIFY(closed);
+        QVERIFY(stillOpen);
+    }
+
+    void ctrlCCopies() {
+        QGuiApplication::clipboard()->clear();
+        MessageBox box(QStringLiteral("Сдача: 14 руб.\r\n"));
+        bool stillOpen = false;
+        const bool closed = runWith(box, [&](MessageBox& shown) {
+            QTest::keyClick(shown.okButton(), Qt::Key_C, Qt::ControlModifier);
+            stillOpen = shown.isVisible();
+            QTest::keyClick(shown.okButton(), Qt::Key_Escape);
+        });
+        QVERIFY(closed);
+        QVERIFY(stillOpen);
+        QCOMPARE(QGuiApplication::clipboard()->text(), box.copyText());
+    }
+
+    // Centred on the screen, not over its window (which here lies in a corner).
+    void centredOnTheScreen() {
+        QWidget window;
+        window.setGeometry(0, 0, 200, 100);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        MessageBox box(QStringLiteral("Программа обслуживания клиентов налейки"),
+                       MessageBox::Icon::None, &window);
+        QPoint centre;
+        QVERIFY(runWith(box, [&](MessageBox& shown) {
+            centre = shown.geometry().center();
+            shown.accept();
+        }));
+        const QPoint screenCentre = QGuiApplication::primaryScreen()->availableGeometry().center();
+        // Rounding of odd sizes may put it a pixel or two off.
+        QVERIFY2((centre - screenCentre).manhattanLength() <= 4,
+                 qPrintable(QStringLiteral("box %1,%2 screen %3,%4")
+                                .arg(centre.x())
+                                .arg(centre.y())
+                                .arg(screenCentre.x())
+                                .arg(screenCentre.y())));
+    }
+};
+
+QTEST_MAIN(TestMessageBox)
+#include "tst_messagebox.moc"
