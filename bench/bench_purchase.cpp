@@ -42,7 +42,9 @@ template <class Record> void settle(benchmark::State& state, const QString& amou
     }
 }
 
-void BM_SettleSmallCard(benchmark::State& state) { settle<obsly>(state, QStringLiteral("500")); }
+void BM_SettleSmallCard(benchmark::State& state) {
+    settle<obsly>(state, QStringLiteral("500"));
+}
 void BM_SettleSmallPlain(benchmark::State& state) {
     settle<obsln>(state, QStringLiteral("99,999"));
 }

@@ -27,12 +27,19 @@ Decimal::Decimal(mpz_class unscaled, long exponent)
     : unscaled_(std::move(unscaled)), exponent_(exponent) {}
 
 Decimal Decimal::fromDouble(double value) {
-    // value = m * 2^e exactly, with m a 53-bit integer.
+    return fromLongDouble(value);
+}
+
+Decimal Decimal::fromLongDouble(long double value) {
+    // value = m * 2^e exactly, with m a 64-bit integer (the extended format's whole mantissa).
     int e2 = 0;
-    const double fraction = std::frexp(value, &e2);
-    const double mantissa = std::ldexp(fraction, 53);
-    mpz_class m(mantissa); // exact: |mantissa| < 2^53
-    e2 -= 53;
+    const long double fraction = std::frexp(value, &e2);
+    const auto magnitude = static_cast<unsigned long long>(std::ldexp(std::fabs(fraction), 64));
+    mpz_class m;
+    mpz_import(m.get_mpz_t(), 1, 1, sizeof magnitude, 0, 0, &magnitude);
+    if (fraction < 0)
+        m = -m;
+    e2 -= 64;
     if (e2 >= 0) {
         m <<= static_cast<mp_bitcnt_t>(e2);
         return Decimal(m, 0);
@@ -46,10 +53,12 @@ Decimal Decimal::fromDouble(double value) {
 
 void Decimal::align(const Decimal& a, const Decimal& b, mpz_class& ua, mpz_class& ub, long& exp) {
     exp = std::min(a.exponent_, b.exponent_);
-    ua = a.exponent_ == exp ? a.unscaled_
-                            : a.unscaled_ * powerOfTen(static_cast<unsigned long>(a.exponent_ - exp));
-    ub = b.exponent_ == exp ? b.unscaled_
-                            : b.unscaled_ * powerOfTen(static_cast<unsigned long>(b.exponent_ - exp));
+    ua = a.exponent_ == exp
+             ? a.unscaled_
+             : a.unscaled_ * powerOfTen(static_cast<unsigned long>(a.exponent_ - exp));
+    ub = b.exponent_ == exp
+             ? b.unscaled_
+             : b.unscaled_ * powerOfTen(static_cast<unsigned long>(b.exponent_ - exp));
 }
 
 int Decimal::compare(const Decimal& a, const Decimal& b) {

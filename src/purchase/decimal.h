@@ -14,6 +14,7 @@ public:
 
     // The exact value of a finite double (every double is a finite decimal fraction).
     static Decimal fromDouble(double value);
+    static Decimal fromLongDouble(long double value);
 
     // Value = unscaled() * 10^exponent().
     const mpz_class& unscaled() const { return unscaled_; }

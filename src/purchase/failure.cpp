@@ -9,4 +9,6 @@ QString ConversionError::message() const {
     return QLatin1Char('\'') + text_ + QLatin1String("' is not a valid floating point value");
 }
 
-QString OverflowError::message() const { return QStringLiteral("Floating point overflow"); }
+QString OverflowError::message() const {
+    return QStringLiteral("Floating point overflow");
+}

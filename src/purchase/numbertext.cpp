@@ -16,7 +16,9 @@ constexpr long kMaxExponent = 4999;
 // about 1.19e4932: 4933 digits at most, and then compared by value.
 constexpr long long kMaxSignificantDigits = 4933;
 
-bool isDigit(QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; }
+bool isDigit(QChar c) {
+    return c.unicode() >= u'0' && c.unicode() <= u'9';
+}
 
 // The digits of the number with the leading zeros dropped; only as many are kept as can still be
 // accepted, the rest are only counted, so a pasted text of any length takes linear time.

@@ -35,9 +35,13 @@ QString obsl::receiptText() const {
     return text;
 }
 
-QString obsl::shown(const Decimal& value) const { return formatGeneral(value, separator_); }
+QString obsl::shown(const Decimal& value) const {
+    return formatGeneral(value, separator_);
+}
 
-QString obsl::shown(double value) const { return formatGeneral(value, separator_); }
+QString obsl::shown(double value) const {
+    return formatGeneral(value, separator_);
+}
 
 void obsl::settleAt(const Decimal& price) {
     const Decimal paid = shownValue(summa);

@@ -7,7 +7,6 @@
 
 #include <memory>
 
-
 Wizard::Wizard(View& view) : view_(view) {}
 
 void Wizard::setNextCaption(const QString& caption) {
