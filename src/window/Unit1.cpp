@@ -1,0 +1,171 @@
+#include "Unit1.h"
+
+#include "hintfilter.h"
+#include "hintstyle.h"
+#include "radiorules.h"
+#include "ui_Unit1.h"
+#include "windowview.h"
+#include "wizard/wizard.h"
+
+#include <QFontDatabase>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+
+namespace {
+
+// "MS Sans Serif" 8 pt where the system has it. Debian has none: Liberation Sans keeps Arial's
+// widths, the closest match among the sans serifs shipped, but at 8 pt "Отчество" and "руб." come
+// out one pixel wider than their labels, so it is narrowed slightly until every caption fits.
+QFont windowFont() {
+    const QString designed = QStringLiteral("MS Sans Serif");
+    if (QFontDatabase::hasFamily(designed)) {
+        QFont font(designed);
+        font.setPointSize(8);
+        return font;
+    }
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPointSize(8);
+    font.setStretch(97);
+    return font;
+}
+
+// The designed client area under the menu bar.
+constexpr int clientWidth = 400;
+constexpr int clientHeight = 292;
+
+} // namespace
+
+TForm1::TForm1(QWidget* parent)
+    : QMainWindow(parent), ui(std::make_unique<Ui::TForm1>()), hintStyle_(new HintStyle(this)),
+      hintFilter_(new HintFilter(this)), radioRules_(new RadioRules(this)) {
+    ui->setupUi(this);
+    setFont(windowFont());
+    ui->canvas->setBackgroundRole(QPalette::Button);
+
+    // The separators of "Файл" carry their names like the other items.
+    int separators = 0;
+    for (QAction* item : ui->N1->actions()) {
+        if (item->isSeparator())
+            item->setObjectName(separators++ == 0 ? QStringLiteral("N4") : QStringLiteral("N6"));
+    }
+
+    for (QRadioButton* radio : {ui->dyes, ui->dno, ui->mt1, ui->mt2, ui->mt3, ui->mt4})
+        radioRules_->add(radio);
+
+    const QList<QWidget*> hinted = {ui->dyes,  ui->dno,  ui->famk,  ui->imk,   ui->otk,
+                                    ui->mt1,   ui->mt2,  ui->mt3,   ui->mt4,   ui->sum,
+                                    ui->vihod, ui->next, ui->nazad, ui->anulir};
+    for (QWidget* control : hinted) {
+        control->setStyle(hintStyle_);
+        control->installEventFilter(hintFilter_);
+    }
+
+    ui->sum->installEventFilter(this);
+
+    connect(ui->next, &QPushButton::clicked, this, &TForm1::nextClick);
+    connect(ui->nazad, &QPushButton::clicked, this, &TForm1::nazadClick);
+    connect(ui->anulir, &QPushButton::clicked, this, &TForm1::anulirClick);
+    connect(ui->vihod, &QPushButton::clicked, this, &TForm1::vihodClick);
+    connect(ui->N2, &QAction::triggered, this, &TForm1::N2Click);
+    connect(ui->N3, &QAction::triggered, this, &TForm1::N3Click);
+    connect(ui->N5, &QAction::triggered, this, &TForm1::N5Click);
+    connect(ui->N7, &QAction::triggered, this, &TForm1::N7Click);
+    connect(ui->N8, &QAction::triggered, this, &TForm1::N8Click);
+    connect(ui->N9, &QAction::triggered, this, &TForm1::N9Click);
+    connect(ui->N10, &QAction::triggered, this, &TForm1::N10Click);
+
+    messageSink_ = [this](const QString& message) { lastMessage_ = message; };
+    view_ = std::make_unique<WindowView>(*this, *ui->scroll,
+                                         [this](const QString& message) { showMessage(message); });
+    wizard_ = std::make_unique<Wizard>(*view_);
+
+    // The window opens where it was designed, not centred, with the designed client area.
+    move(704, 226);
+    resize(clientWidth, clientHeight + menuBar()->sizeHint().height());
+
+    FormCreate();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::setMessageSink(MessageSink sink) {
+    messageSink_ = std::move(sink);
+}
+
+void TForm1::showMessage(const QString& message) {
+    messageSink_(message);
+}
+
+void TForm1::nextClick() {
+    wizard_->nextClick(sender());
+}
+
+void TForm1::nazadClick() {
+    wizard_->nazadClick(sender());
+}
+
+void TForm1::anulirClick() {
+    wizard_->anulirClick(sender());
+}
+
+void TForm1::FormCreate() {}
+
+void TForm1::vihodClick() {}
+
+void TForm1::N2Click() {}
+
+void TForm1::N3Click() {}
+
+void TForm1::N5Click() {}
+
+void TForm1::N7Click() {}
+
+void TForm1::N8Click() {}
+
+void TForm1::N9Click() {}
+
+void TForm1::N10Click() {}
+
+void TForm1::sumKeyPress(QObject*, QChar& key) {
+    const bool digit = key >= QLatin1Char('0') && key <= QLatin1Char('9');
+    if (!digit && key != QLatin1Char(',') && key != QLatin1Char('\b'))
+        key = QChar();
+}
+
+bool TForm1::passesSumKeyPress(const QString& typed) {
+    for (QChar key : typed) {
+        sumKeyPress(ui->sum, key);
+        if (key.isNull())
+            return false;
+    }
+    return true;
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != ui->sum)
+        return QMainWindow::eventFilter(watched, event);
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        // Delete carries a character on X11, and Tab one everywhere, yet neither is typed into
+        // the field: Delete edits it, Tab leaves it.
+        const int code = key->key();
+        if (code == Qt::Key_Delete || code == Qt::Key_Tab || code == Qt::Key_Backtab)
+            return false;
+        // Keys with no character (arrows, Home, End, Shift+Insert) reach the field untouched;
+        // Ctrl+A, Ctrl+C, Ctrl+V, Ctrl+X and Ctrl+Z carry one, which the filter discards.
+        return !passesSumKeyPress(key->text());
+    }
+    if (event->type() == QEvent::InputMethod) {
+        // Characters composed by an input method are typed characters too.
+        auto* input = static_cast<QInputMethodEvent*>(event);
+        QString passed;
+        for (QChar key : input->commitString()) {
+            sumKeyPress(ui->sum, key);
+            if (!key.isNull())
+                passed += key;
+        }
+        if (passed != input->commitString())
+            input->setCommitString(passed, input->replacementStart(), input->replacementLength());
+    }
+    return QMainWindow::eventFilter(watched, event);
+}

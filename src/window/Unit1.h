@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace Ui {
+class TForm1;
+}
+class HintFilter;
+class HintStyle;
+class RadioRules;
+class View;
+class Wizard;
+
+// The main window: the four pages of the wizard, its buttons and menu. The layout is Unit1.ui;
+// the wizard's commands drive the controls through the view bound here.
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // Where the program's messages and the receipt go: shows one modally and returns when it has
+    // been closed. The default keeps the text and shows nothing.
+    using MessageSink = std::function<void(const QString&)>;
+    void setMessageSink(MessageSink sink);
+    void showMessage(const QString& message);
+    // The last message shown through the default sink.
+    const QString& lastMessage() const { return lastMessage_; }
+
+    Wizard& wizard() { return *wizard_; }
+    View& view() { return *view_; }
+
+public Q_SLOTS:
+    void nextClick();
+    void nazadClick();
+    void anulirClick();
+    void vihodClick();
+    void N2Click();
+    void N3Click();
+    void N5Click();
+    void N7Click();
+    void N8Click();
+    void N9Click();
+    void N10Click();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FormCreate();
+    // The amount field's key filter: a character set to null never reaches the field.
+    void sumKeyPress(QObject* sender, QChar& key);
+    bool passesSumKeyPress(const QString& typed);
+
+    std::unique_ptr<Ui::TForm1> ui;
+    HintStyle* hintStyle_;
+    HintFilter* hintFilter_;
+    RadioRules* radioRules_;
+    std::unique_ptr<View> view_;
+    std::unique_ptr<Wizard> wizard_;
+    MessageSink messageSink_;
+    QString lastMessage_;
+};
