@@ -1,7 +1,10 @@
 #include "Unit1.h"
 
+#include "errorbox.h"
 #include "hintfilter.h"
 #include "hintstyle.h"
+#include "messagebox.h"
+#include "purchase/failure.h"
 #include "radiorules.h"
 #include "ui_Unit1.h"
 #include "windowview.h"
@@ -10,6 +13,7 @@
 #include <QFontDatabase>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QLocale>
 
 namespace {
 
@@ -27,6 +31,12 @@ QFont windowFont() {
     font.setPointSize(8);
     font.setStretch(97);
     return font;
+}
+
+// A click from code runs the button's click handler, whether the button is enabled or not (a
+// QAbstractButton::click() on a disabled button would do nothing).
+void clickFromCode(QAbstractButton* button) {
+    Q_EMIT button->clicked(false);
 }
 
 // The designed client area under the menu bar.
@@ -74,10 +84,14 @@ TForm1::TForm1(QWidget* parent)
     connect(ui->N9, &QAction::triggered, this, &TForm1::N9Click);
     connect(ui->N10, &QAction::triggered, this, &TForm1::N10Click);
 
-    messageSink_ = [this](const QString& message) { lastMessage_ = message; };
+    messageSink_ = [this](const QString& message) {
+        lastMessage_ = message;
+        MessageBox::inform(this, message);
+    };
     view_ = std::make_unique<WindowView>(*this, *ui->scroll,
                                          [this](const QString& message) { showMessage(message); });
     wizard_ = std::make_unique<Wizard>(*view_);
+    readSeparator();
 
     // The window opens where it was designed, not centred, with the designed client area.
     move(704, 226);
@@ -96,35 +110,75 @@ void TForm1::showMessage(const QString& message) {
     messageSink_(message);
 }
 
+// Every way to a wizard command (its button, its menu item, a click from code) passes through
+// these three handlers, so the failure boundary around them covers them all.
 void TForm1::nextClick() {
-    wizard_->nextClick(sender());
+    runCommand(&Wizard::nextClick);
 }
 
 void TForm1::nazadClick() {
-    wizard_->nazadClick(sender());
+    runCommand(&Wizard::nazadClick);
 }
 
 void TForm1::anulirClick() {
-    wizard_->anulirClick(sender());
+    runCommand(&Wizard::anulirClick);
 }
 
-void TForm1::FormCreate() {}
+void TForm1::runCommand(void (Wizard::*command)(QObject*)) {
+    try {
+        ((*wizard_).*command)(sender());
+    } catch (const Failure& failure) {
+        ErrorBox::report(this, failure.message());
+    }
+}
 
-void TForm1::vihodClick() {}
+void TForm1::FormCreate() {
+    clickFromCode(ui->anulir);
+}
 
-void TForm1::N2Click() {}
+// No question and nothing to refuse: closing the main window ends the program.
+void TForm1::vihodClick() {
+    close();
+}
 
-void TForm1::N3Click() {}
+void TForm1::N2Click() {
+    clickFromCode(ui->next);
+}
 
-void TForm1::N5Click() {}
+void TForm1::N3Click() {
+    clickFromCode(ui->nazad);
+}
 
-void TForm1::N7Click() {}
+void TForm1::N5Click() {
+    clickFromCode(ui->anulir);
+}
 
-void TForm1::N8Click() {}
+void TForm1::N7Click() {
+    clickFromCode(ui->vihod);
+}
 
-void TForm1::N9Click() {}
+void TForm1::N8Click() {
+    showMessage(QStringLiteral("текст спавки"));
+}
 
-void TForm1::N10Click() {}
+void TForm1::N9Click() {
+    showMessage(QStringLiteral("Программа обслуживания клиентов налейки"));
+}
+
+void TForm1::N10Click() {
+    showMessage(QStringLiteral("текст Об авторе"));
+}
+
+void TForm1::readSeparator() {
+    const QString point = QLocale::system().decimalPoint();
+    wizard_->setSeparator(point.isEmpty() ? QLatin1Char('.') : point.front());
+}
+
+void TForm1::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LocaleChange)
+        readSeparator();
+    QMainWindow::changeEvent(event);
+}
 
 void TForm1::sumKeyPress(QObject*, QChar& key) {
     const bool digit = key >= QLatin1Char('0') && key <= QLatin1Char('9');

@@ -50,9 +50,16 @@ public Q_SLOTS:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Reads the decimal separator again when Qt announces a change of the locale.
+    void changeEvent(QEvent* event) override;
 
 private:
     void FormCreate();
+    // The user's decimal separator, as Qt reads it from the environment; "." when it cannot.
+    void readSeparator();
+    // Runs a wizard command; a failure raised inside it ends the command there and is reported in
+    // the error box, so that none ever reaches Qt's event loop.
+    void runCommand(void (Wizard::*command)(QObject*));
     // The amount field's key filter: a character set to null never reaches the field.
     void sumKeyPress(QObject* sender, QChar& key);
     bool passesSumKeyPress(const QString& typed);

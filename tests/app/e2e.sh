@@ -1,0 +1,189 @@
+#!/usr/bin/env bash
+# End to end through the real executable: an X server (Xvfb) with a window manager (openbox), the
+# attendant's keys as real key events (xdotool), names pasted through the clipboard (xclip), and
+# each box read the way an attendant would copy it: Ctrl+C.
+#
+# Usage: e2e.sh path/to/naleyka
+set -euo pipefail
+
+exe=$(realpath "$1")
+title=naleyka # the application title the boxes carry, from the executable's name
+for tool in Xvfb openbox xdotool xclip xprop localedef; do
+    command -v "$tool" >/dev/null || { echo "e2e: $tool is missing (tools/setup installs it)"; exit 1; }
+done
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    local pid
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+        pid=${pids[i]}
+        kill "$pid" 2>/dev/null || true
+    done
+    for pid in "${pids[@]}"; do
+        wait "$pid" 2>/dev/null || true
+    done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "e2e: FAIL: $*" >&2
+    exit 1
+}
+
+# Waits up to 10 s for a command to succeed.
+wait_for() {
+    local i
+    for ((i = 0; i < 100; i++)); do
+        "$@" >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# The program runs with the Russian locale for numbers (the comma as decimal separator), built
+# privately when the system lacks it: Qt reads the separator from LC_NUMERIC, and the C library
+# must know the locale too or window titles lose their Cyrillic.
+app_env=(LC_NUMERIC=ru_RU.UTF-8)
+if ! locale -a 2>/dev/null | grep -qix 'ru_RU.utf8'; then
+    mkdir -p "$work/locale"
+    localedef -i ru_RU -f UTF-8 "$work/locale/ru_RU.UTF-8" 2>/dev/null ||
+        fail "cannot build the ru_RU.UTF-8 locale"
+    app_env+=(LOCPATH="$work/locale")
+fi
+export LANG=C.UTF-8
+unset LC_ALL LC_NUMERIC LANGUAGE
+unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+export XDG_RUNTIME_DIR=$work/runtime HOME=$work/home
+mkdir -m 700 -p "$XDG_RUNTIME_DIR" "$HOME"
+
+# A free display: Xvfb picks the number and writes it to the pipe.
+exec 3<> <(:)
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+read -r -t 10 -u 3 display || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+exec 3<&-
+export DISPLAY=:$display
+
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+pids+=($!)
+wait_for xprop -root -notype _NET_SUPPORTING_WM_CHECK ||
+    fail "openbox did not start: $(cat "$work/openbox.log")"
+wait_for sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
+    fail "openbox did not take the screen"
+
+env "${app_env[@]}" "$exe" >"$work/naleyka.log" 2>&1 &
+app=$!
+pids+=("$app")
+
+main=""
+find_main() { main=$(xdotool search --all --onlyvisible --pid "$app" --name '^Налейка$' | head -n1) && [ -n "$main" ]; }
+wait_for find_main || fail "the main window did not appear: $(cat "$work/naleyka.log")"
+[ "$(xdotool getwindowname "$main")" = "Налейка" ] || fail "main window caption: $(xdotool getwindowname "$main")"
+xprop -id "$main" _NET_WM_NAME | grep -q '= "Налейка"$' || fail "_NET_WM_NAME: $(xprop -id "$main" _NET_WM_NAME)"
+wait_for sh -c "[ \"\$(xdotool getactivewindow)\" = $main ]" || xdotool windowactivate --sync "$main"
+
+key() {
+    xdotool key --clearmodifiers --delay 40 "$@"
+    sleep 0.15
+}
+
+# Pastes a text through the clipboard; typing Cyrillic with xdotool can lose characters.
+paste() {
+    printf '%s' "$1" | xclip -quiet -selection clipboard -i >/dev/null 2>&1 &
+    pids+=($!)
+    sleep 0.3
+    key shift+Insert
+}
+
+# Waits for the box (the active window, other than the main one, captioned with the application
+# title), copies it with Ctrl+C, closes it with Enter and prints what was copied.
+read_box() {
+    local box=""
+    find_box() {
+        box=$(xdotool getactivewindow) && [ "$box" != "$main" ] &&
+            [ "$(xdotool getwindowname "$box")" = "$title" ]
+    }
+    wait_for find_box || fail "no box appeared"
+    printf '' | xclip -selection clipboard -i
+    key ctrl+c
+    wait_for sh -c 'xclip -o -selection clipboard | grep -q OK' || fail "Ctrl+C copied nothing"
+    xclip -o -selection clipboard
+    key Return
+    wait_for sh -c "! xwininfo -id $box" || fail "Enter did not close the box"
+    wait_for sh -c "[ \"\$(xdotool getactivewindow)\" = $main ]" ||
+        fail "the main window did not become active again"
+}
+
+# The copy form of a box whose message has the given lines: dashed lines around the caption, the
+# message and the button, each line ended by CR LF.
+expect_box() {
+    local d=---------------------------
+    printf '%s\r\n' "$d" "$title" "$d" "$@" "$d" "OK   " "$d"
+}
+
+# Reads the next box and compares it with the lines of its message.
+check_box() {
+    local what=$1 got want
+    shift
+    got=$(read_box; echo x)
+    got=${got%x}
+    want=$(expect_box "$@"; echo x)
+    want=${want%x}
+    if [ "$got" != "$want" ]; then
+        echo "--- expected ($what)"; printf '%s' "$want" | od -c | head -60
+        echo "--- got"; printf '%s' "$got" | od -c | head -60
+        fail "$what"
+    fi
+    echo "e2e: $what: ok"
+}
+
+# With the card: focus starts on "Обслуживание по дисконтной карте"; Tab, Tab reaches "Далее".
+key Tab Tab Return
+key Tab Tab Tab # "Назад", "Анулировать", then the surname field
+paste "Иванов"
+key Tab
+paste "Иван"
+key Tab
+paste "Иванович"
+key Tab Tab Return           # "Выход", "Далее": on to the grades
+key Tab Tab Tab Down         # to grade 80, then the arrow checks grade 92
+key Tab Tab Return           # "Выход", "Далее": on to the amount
+key Tab Tab Tab              # the amount field
+xdotool type --delay 40 "500"
+key Tab Tab Return           # "Готово"
+# The receipt's last line ends in CR LF too, hence the empty line at its end.
+check_box "receipt with the card" "Фамилия: Иванов" "Имя: Иван" "Отчество: Иванович" \
+    "Оплаченная сумма: 500 руб." "Марка топлива: 92" \
+    "Стоимость 1 литра со скидкой 10%: 18 руб." "Количество литров: 27" "Сдача: 14 руб." ""
+
+# Without the card: "Анулировать" starts over, Tab lands on the first choice, Down checks the other.
+key Tab Tab Return
+key Tab Down
+key Tab Tab Return           # "Далее": straight to the grades
+key Tab Tab Tab Down Down    # grade 96
+key Tab Tab Return           # to the amount
+key Tab Tab Tab
+xdotool type --delay 40 "1,,2"
+key Tab Tab Return
+check_box "error box" "'1,,2' is not a valid floating point value."
+# The wizard stayed on the amount page with the text as typed: correct it and settle.
+key Tab Tab Tab              # entering the field selects its text, so typing replaces it
+xdotool type --delay 40 "100,5"
+key Tab Tab Return
+check_box "receipt without the card" "Оплаченная сумма: 100,5 руб." "Марка топлива: 96" \
+    "Стоимость 1 литра: 22 руб." "Количество литров: 4" "Сдача: 12,5 руб." ""
+
+# Alt+F4 closes the main window, which ends the program with exit code 0.
+xdotool windowactivate --sync "$main" 2>/dev/null || true
+key alt+F4
+for ((i = 0; i < 100; i++)); do
+    kill -0 "$app" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$app" 2>/dev/null && fail "the program did not end on Alt+F4"
+rc=0
+wait "$app" || rc=$?
+[ "$rc" -eq 0 ] || fail "exit code $rc: $(cat "$work/naleyka.log")"
+echo "e2e: Alt+F4 ended the program with exit code 0"
