@@ -98,9 +98,9 @@ paste() {
 }
 
 # Waits for the box (the active window, other than the main one, captioned with the application
-# title), copies it with Ctrl+C, closes it with Enter and prints what was copied.
+# title), copies it with Ctrl+C, closes it with the given key and prints what was copied.
 read_box() {
-    local box=""
+    local close_key=$1 box=""
     find_box() {
         box=$(xdotool getactivewindow) && [ "$box" != "$main" ] &&
             [ "$(xdotool getwindowname "$box")" = "$title" ]
@@ -110,8 +110,8 @@ read_box() {
     key ctrl+c
     wait_for sh -c 'xclip -o -selection clipboard | grep -q OK' || fail "Ctrl+C copied nothing"
     xclip -o -selection clipboard
-    key Return
-    wait_for sh -c "! xwininfo -id $box" || fail "Enter did not close the box"
+    key "$close_key"
+    wait_for sh -c "! xwininfo -id $box" || fail "$close_key did not close the box"
     wait_for sh -c "[ \"\$(xdotool getactivewindow)\" = $main ]" ||
         fail "the main window did not become active again"
 }
@@ -123,11 +123,11 @@ expect_box() {
     printf '%s\r\n' "$d" "$title" "$d" "$@" "$d" "OK   " "$d"
 }
 
-# Reads the next box and compares it with the lines of its message.
+# Reads the next box, closes it with a key and compares it with the lines of its message.
 check_box() {
-    local what=$1 got want
-    shift
-    got=$(read_box; echo x)
+    local what=$1 close_key=$2 got want
+    shift 2
+    got=$(read_box "$close_key"; echo x)
     got=${got%x}
     want=$(expect_box "$@"; echo x)
     want=${want%x}
@@ -136,8 +136,13 @@ check_box() {
         echo "--- got"; printf '%s' "$got" | od -c | head -60
         fail "$what"
     fi
-    echo "e2e: $what: ok"
+    echo "e2e: $what: ok, closed by $close_key"
 }
+
+# Alt opens the menu bar on "Файл"; two steps right is "О программе", a command of its own.
+key alt
+key Right Right Return
+check_box "message of the menu bar" space "Программа обслуживания клиентов налейки"
 
 # With the card: focus starts on "Обслуживание по дисконтной карте"; Tab, Tab reaches "Далее".
 key Tab Tab Return
@@ -154,7 +159,7 @@ key Tab Tab Tab              # the amount field
 xdotool type --delay 40 "500"
 key Tab Tab Return           # "Готово"
 # The receipt's last line ends in CR LF too, hence the empty line at its end.
-check_box "receipt with the card" "Фамилия: Иванов" "Имя: Иван" "Отчество: Иванович" \
+check_box "receipt with the card" Return "Фамилия: Иванов" "Имя: Иван" "Отчество: Иванович" \
     "Оплаченная сумма: 500 руб." "Марка топлива: 92" \
     "Стоимость 1 литра со скидкой 10%: 18 руб." "Количество литров: 27" "Сдача: 14 руб." ""
 
@@ -167,12 +172,12 @@ key Tab Tab Return           # to the amount
 key Tab Tab Tab
 xdotool type --delay 40 "1,,2"
 key Tab Tab Return
-check_box "error box" "'1,,2' is not a valid floating point value."
+check_box "error box" Escape "'1,,2' is not a valid floating point value."
 # The wizard stayed on the amount page with the text as typed: correct it and settle.
 key Tab Tab Tab              # entering the field selects its text, so typing replaces it
 xdotool type --delay 40 "100,5"
 key Tab Tab Return
-check_box "receipt without the card" "Оплаченная сумма: 100,5 руб." "Марка топлива: 96" \
+check_box "receipt without the card" alt+F4 "Оплаченная сумма: 100,5 руб." "Марка топлива: 96" \
     "Стоимость 1 литра: 22 руб." "Количество литров: 4" "Сдача: 12,5 руб." ""
 
 # Alt+F4 closes the main window, which ends the program with exit code 0.

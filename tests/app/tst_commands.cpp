@@ -136,6 +136,41 @@ private Q_SLOTS:
         QCOMPARE(form.wizard().etap, 3);
     }
 
+    // Chosen on the menu bar with the keyboard (Alt, arrows, Enter), a command's box finds the
+    // focus back on the control that had it, not on the bar, which would keep it afterwards.
+    void keyboardMenuGivesFocusBack_data() {
+        QTest::addColumn<int>("rights");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("Справка") << 1 << QStringLiteral("текст спавки");
+        QTest::newRow("О программе")
+            << 2 << QStringLiteral("Программа обслуживания клиентов налейки");
+        QTest::newRow("Об авторе") << 3 << QStringLiteral("текст Об авторе");
+    }
+    void keyboardMenuGivesFocusBack() {
+        QFETCH(int, rights);
+        QFETCH(QString, message);
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QWidget* before = QApplication::focusWidget();
+        QVERIFY(before != nullptr);
+        QWidget* focusedAtTheBox = nullptr;
+        MessageBox::setPresenter([&](MessageBox& box) {
+            focusedAtTheBox = QApplication::focusWidget();
+            shown.append({box.windowTitle(), box.message(), box.icon()});
+        });
+        QTest::keyPress(before, Qt::Key_Alt);
+        QTest::keyRelease(before, Qt::Key_Alt, Qt::AltModifier);
+        QWidget* bar = QApplication::focusWidget();
+        QVERIFY(bar != before);
+        for (int i = 0; i < rights; ++i)
+            QTest::keyClick(bar, Qt::Key_Right);
+        QTest::keyClick(bar, Qt::Key_Return);
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].message, message);
+        QCOMPARE(focusedAtTheBox, before);
+    }
+
     // "Выход" (button and menu) and the close box end the program at once, with no question and
     // exit code 0, on any step.
     void closing_data() {
