@@ -1,0 +1,64 @@
+#pragma once
+
+#include "Unit1.h"
+#include "view/view.h"
+#include "wizard/wizard.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QStringList>
+#include <QTest>
+
+// The main window as the attendant first sees it: reset to step 0, shown and active. Its messages
+// are recorded instead of shown.
+class FormFixture {
+public:
+    FormFixture() {
+        form.setMessageSink([this](const QString& message) { messages << message; });
+        // Amounts and receipts here are written with the comma, whatever the test's locale.
+        form.wizard().setSeparator(QLatin1Char(','));
+        form.wizard().anulirClick();
+        form.show();
+        active = QTest::qWaitForWindowActive(&form);
+    }
+
+    template <class T = QWidget> T* get(const QString& name) {
+        T* control = form.findChild<T*>(name);
+        if (control == nullptr)
+            qFatal("no control %s", qPrintable(name));
+        return control;
+    }
+    QPushButton* button(const char* name) { return get<QPushButton>(QLatin1String(name)); }
+    QRadioButton* radio(const char* name) { return get<QRadioButton>(QLatin1String(name)); }
+    QLineEdit* edit(const char* name) { return get<QLineEdit>(QLatin1String(name)); }
+    // Holds the focus "on the window itself".
+    QScrollArea* holder() { return get<QScrollArea>(QStringLiteral("scroll")); }
+
+    static QWidget* focused() { return QApplication::focusWidget(); }
+    static QString focusedName() {
+        return focused() == nullptr ? QStringLiteral("(none)") : focused()->objectName();
+    }
+
+    // Brings the wizard to a step by its own commands: with the card and three names, or without.
+    void toStep(int step, bool card = true) {
+        form.wizard().anulirClick();
+        if (step == 0)
+            return;
+        radio(card ? "dyes" : "dno")->setChecked(true);
+        form.wizard().nextClick();
+        if (card && step >= 2) {
+            for (const char* name : {"famk", "imk", "otk"})
+                edit(name)->setText(QStringLiteral("Иванов"));
+            form.wizard().nextClick();
+        }
+        if (step == 3)
+            form.wizard().nextClick();
+    }
+
+    TForm1 form;
+    QStringList messages;
+    bool active = false;
+};
