@@ -1,6 +1,8 @@
 #include "formfixture.h"
 
+#include <QAction>
 #include <QElapsedTimer>
+#include <QMenuBar>
 #include <QToolTip>
 #include <QWindow>
 #include <QtTest>
@@ -20,6 +22,7 @@ private Q_SLOTS:
     void noHint_data();
     void noHint();
     void nextHintAtOnceWhileOneShows();
+    void menuItemsShowNoHint();
 
 private:
     std::unique_ptr<FormFixture> fx;
@@ -139,6 +142,17 @@ void TestWindowHints::nextHintAtOnceWhileOneShows() {
     const int again =
         msecsUntil([] { return tipShows(QStringLiteral("Выход из программы")); }, 2000);
     QVERIFY2(again >= 450, qPrintable(QStringLiteral("showed after %1 ms").arg(again)));
+}
+
+// The menu items have hints for a status line, which the window does not have.
+void TestWindowHints::menuItemsShowNoHint() {
+    QMenuBar* bar = fx->form.menuBar();
+    for (const char* name : {"N8", "N9", "N10"}) {
+        auto* item = fx->get<QAction>(QLatin1String(name));
+        hover(*fx, bar, bar->actionGeometry(item).center());
+        QTest::qWait(1000);
+        QVERIFY2(!QToolTip::isVisible(), qPrintable(QToolTip::text()));
+    }
 }
 
 QTEST_MAIN(TestWindowHints)
