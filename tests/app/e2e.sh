@@ -32,10 +32,14 @@ fail() {
     exit 1
 }
 
-# Waits up to 10 s for a command to succeed.
+# Waits for a command to succeed: up to 10 s, or the given number of tenths of a second.
 wait_for() {
-    local i
-    for ((i = 0; i < 100; i++)); do
+    local i tenths=100
+    if [[ $1 =~ ^[0-9]+$ ]]; then
+        tenths=$1
+        shift
+    fi
+    for ((i = 0; i < tenths; i++)); do
         "$@" >/dev/null 2>&1 && return 0
         sleep 0.1
     done
@@ -58,20 +62,18 @@ unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 export XDG_RUNTIME_DIR=$work/runtime HOME=$work/home
 mkdir -m 700 -p "$XDG_RUNTIME_DIR" "$HOME"
 
-# A free display: Xvfb picks the number and writes it to the pipe.
-exec 3<> <(:)
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+# A free display: Xvfb picks the number and writes it to the pipe. Every X client started below
+# (xclip's among them) ends with the server.
+mkfifo "$work/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 pids+=($!)
-read -r -t 10 -u 3 display || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-exec 3<&-
+read -r -t 10 display <"$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=:$display
 
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
 pids+=($!)
-wait_for xprop -root -notype _NET_SUPPORTING_WM_CHECK ||
-    fail "openbox did not start: $(cat "$work/openbox.log")"
-wait_for sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
-    fail "openbox did not take the screen"
+wait_for 300 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
+    fail "openbox did not take the screen: $(cat "$work/openbox.log")"
 
 env "${app_env[@]}" "$exe" >"$work/naleyka.log" 2>&1 &
 app=$!
@@ -93,7 +95,7 @@ key() {
 paste() {
     printf '%s' "$1" | xclip -quiet -selection clipboard -i >/dev/null 2>&1 &
     pids+=($!)
-    sleep 0.3
+    wait_for sh -c "[ \"\$(xclip -o -selection clipboard)\" = '$1' ]" || fail "xclip did not take \"$1\""
     key shift+Insert
 }
 
