@@ -45,10 +45,13 @@ constexpr int clientHeight = 292;
 
 } // namespace
 
-TForm1::TForm1(QWidget* parent)
-    : QMainWindow(parent), ui(std::make_unique<Ui::TForm1>()), hintStyle_(new HintStyle(this)),
-      hintFilter_(new HintFilter(this)), radioRules_(new RadioRules(this)) {
+TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::TForm1>()) {
     ui->setupUi(this);
+    // Made after the controls, so that, as children are deleted in order, the controls go first
+    // and none is left with a deleted style or filter.
+    hintStyle_ = new HintStyle(this);
+    hintFilter_ = new HintFilter(this);
+    radioRules_ = new RadioRules(this);
     setFont(windowFont());
     ui->canvas->setBackgroundRole(QPalette::Button);
 

@@ -65,9 +65,9 @@ private:
     bool passesSumKeyPress(const QString& typed);
 
     std::unique_ptr<Ui::TForm1> ui;
-    HintStyle* hintStyle_;
-    HintFilter* hintFilter_;
-    RadioRules* radioRules_;
+    HintStyle* hintStyle_ = nullptr;
+    HintFilter* hintFilter_ = nullptr;
+    RadioRules* radioRules_ = nullptr;
     std::unique_ptr<View> view_;
     std::unique_ptr<Wizard> wizard_;
     MessageSink messageSink_;
