@@ -107,8 +107,14 @@ std::optional<long double> checkConversion(const QString& text, QChar separator,
     return value;
 }
 
-// The shown text of an exact value: its shape, its digits, its notation; returns its exact value.
-Decimal checkShownText(const QString& shown, const Decimal& rounded, QChar separator) {
+// The decimal exponent x of a non-zero value written as 0.d1d2... x 10^x.
+long leadingExponent(const Decimal& value) {
+    return static_cast<long>(mpz_class(abs(value.unscaled())).get_str().size()) + value.exponent();
+}
+
+// The shown text of an exact value: its shape, at most 15 significant digits, the nearest such
+// value (a tie away from zero), the notation by size. Returns the value shown.
+Decimal checkShownText(const QString& shown, const Decimal& exact, QChar separator) {
     fuzzCheck(hasGeneralShape(shown, separator), "the general format has its own shape", shown);
     // The exponent of an exact value may lie beyond what the conversion takes: read it apart.
     const qsizetype e = shown.indexOf(QLatin1Char('E'));
@@ -117,9 +123,18 @@ Decimal checkShownText(const QString& shown, const Decimal& rounded, QChar separ
     fuzzCheck(reading.digitCount <= 15, "at most 15 significant digits are shown", shown);
     const Decimal value =
         e < 0 ? *reading.exact : *reading.exact * powerOfTen(shown.mid(e + 1).toLong());
-    fuzzCheck(value == rounded, "the shown value is the 15-digit rounding", shown);
-    const Decimal size = absolute(rounded);
-    const bool fixed = rounded.sign() == 0 || (size >= powerOfTen(-4) && size < powerOfTen(15));
+    if (exact.sign() == 0) {
+        fuzzCheck(shown == QStringLiteral("0"), "zero is shown as 0", shown);
+        return value;
+    }
+    // Within half a unit of the 15th digit; on a tie, the larger in size.
+    const Decimal unit = powerOfTen(leadingExponent(exact) - 15);
+    const Decimal twiceError = distance(exact, value) * Decimal(2);
+    fuzzCheck(twiceError <= unit, "the shown value is the nearest of 15 digits", shown);
+    if (twiceError == unit)
+        fuzzCheck(absolute(value) > absolute(exact), "a tie rounds away from zero", shown);
+    const Decimal size = absolute(value);
+    const bool fixed = value.sign() == 0 || (size >= powerOfTen(-4) && size < powerOfTen(15));
     fuzzCheck(fixed == !shown.contains(QLatin1Char('E')),
               "fixed notation exactly from 0.0001 to below 10^15", shown);
     return value;
@@ -128,18 +143,18 @@ Decimal checkShownText(const QString& shown, const Decimal& rounded, QChar separ
 void checkFormat(double value, QChar separator) {
     if (!std::isfinite(value))
         return;
-    const Decimal rounded = Decimal::fromDouble(value).roundedToSignificant(15);
-    fuzzCheck(shownValue(value) == rounded, "shownValue is the 15-digit rounding");
     const QString shown = formatGeneral(value, separator);
-    checkShownText(shown, rounded, separator);
+    const Decimal shownAs = checkShownText(shown, Decimal::fromDouble(value), separator);
+    // Money is settled from this value; it must be the one the receipt shows.
+    fuzzCheck(shownValue(value) == shownAs, "shownValue is the value shown", shown);
     // Read back through the conversion: the same 15 digits.
     const long double back = textToFloat(shown, separator);
-    fuzzCheck(Decimal::fromLongDouble(back).roundedToSignificant(15) == rounded,
+    fuzzCheck(Decimal::fromLongDouble(back).roundedToSignificant(15) == shownAs,
               "a shown number reads back as the value it came from", shown);
 }
 
 void checkFormatOfExact(const Decimal& value, QChar separator) {
-    checkShownText(formatGeneral(value, separator), value.roundedToSignificant(15), separator);
+    checkShownText(formatGeneral(value, separator), value, separator);
 }
 
 } // namespace
