@@ -117,6 +117,18 @@ MessageBox::MessageBox(const QString& message, Icon icon, QWidget* parent)
     // Fixed size: the window manager offers no resizing.
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
+    // A word wider than the screen (a pasted amount, say) would push the button and the close
+    // box off the screen: the box stays on it, and what does not fit is cut off at its edge.
+    if (screen) {
+        const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
+        const int titleBar = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+        const QSize room =
+            screen->availableGeometry().size() - QSize(2 * frame, titleBar + 2 * frame);
+        const QSize over = (sizeHint() - room).expandedTo(QSize(0, 0));
+        if (!over.isNull())
+            label_->setMaximumSize(label_->sizeHint() - over);
+    }
+
     ok_->setFocus();
 }
 

@@ -170,6 +170,35 @@ private Q_SLOTS:
         QCOMPARE(box.textLabel()->text(), box.lines().join(QLatin1Char('\n')));
     }
 
+    // One word, or a text, longer than the screen: the box, its button included, stays on it.
+    void staysOnTheScreen_data() {
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a pasted word")
+            << QLatin1Char('\'') + QString(20000, QLatin1Char('7')) +
+                   QStringLiteral("' is not a valid floating point value");
+        QTest::newRow("many lines") << QStringLiteral("1\r\n").repeated(3000);
+    }
+    void staysOnTheScreen() {
+        QFETCH(QString, message);
+        MessageBox box(message, MessageBox::Icon::Stop);
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        QRect shownAt;
+        QRect okAt;
+        QVERIFY(runWith(box, [&](MessageBox& shown) {
+            shownAt = shown.geometry();
+            okAt = QRect(shown.okButton()->mapToGlobal(QPoint(0, 0)), shown.okButton()->size());
+            shown.accept();
+        }));
+        QVERIFY2(area.contains(shownAt), qPrintable(QStringLiteral("box %1x%2 at %3,%4")
+                                                        .arg(shownAt.width())
+                                                        .arg(shownAt.height())
+                                                        .arg(shownAt.x())
+                                                        .arg(shownAt.y())));
+        QVERIFY(area.contains(okAt));
+        // The text itself is kept whole, for the copy.
+        QCOMPARE(box.lines().join(QLatin1Char('\n')).size(), box.textLabel()->text().size());
+    }
+
     // The presenter receives the box instead of its modal run.
     void presenterSeesTheBox() {
         QString seen;
