@@ -325,4 +325,4 @@ void TestWindowLayout::menuHasNoShortcuts() {
 }
 
 QTEST_MAIN(TestWindowLayout)
-#include "test_window_layout.moc"
+#include "tst_window_layout.moc"

@@ -177,4 +177,4 @@ void TestWindowKeyFilter::otherFieldsAreNotFiltered() {
 }
 
 QTEST_MAIN(TestWindowKeyFilter)
-#include "test_window_keyfilter.moc"
+#include "tst_window_keyfilter.moc"

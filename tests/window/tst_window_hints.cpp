@@ -169,4 +169,4 @@ void TestWindowHints::menuItemsShowNoHint() {
 }
 
 QTEST_MAIN(TestWindowHints)
-#include "test_window_hints.moc"
+#include "tst_window_hints.moc"

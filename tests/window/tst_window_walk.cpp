@@ -198,4 +198,4 @@ void TestWindowWalk::withoutCardByKeysAlone() {
 }
 
 QTEST_MAIN(TestWindowWalk)
-#include "test_window_walk.moc"
+#include "tst_window_walk.moc"

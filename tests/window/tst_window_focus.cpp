@@ -315,4 +315,4 @@ void TestWindowFocus::enteringEditByKeyboardSelectsAll() {
 }
 
 QTEST_MAIN(TestWindowFocus)
-#include "test_window_focus.moc"
+#include "tst_window_focus.moc"
