@@ -3,7 +3,6 @@
 #include "purchase/decimal.h"
 #include "purchase/failure.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -40,7 +39,6 @@ private:
 };
 
 long double parseExtended(const std::string& text) {
-    errno = 0;
     return std::strtold(text.c_str(), nullptr);
 }
 

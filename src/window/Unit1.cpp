@@ -87,10 +87,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::T
     connect(ui->N9, &QAction::triggered, this, &TForm1::N9Click);
     connect(ui->N10, &QAction::triggered, this, &TForm1::N10Click);
 
-    messageSink_ = [this](const QString& message) {
-        lastMessage_ = message;
-        MessageBox::inform(this, message);
-    };
+    messageSink_ = [this](const QString& message) { MessageBox::inform(this, message); };
     view_ = std::make_unique<WindowView>(*this, *ui->scroll,
                                          [this](const QString& message) { showMessage(message); });
     wizard_ = std::make_unique<Wizard>(*view_);

@@ -25,12 +25,10 @@ public:
     ~TForm1() override;
 
     // Where the program's messages and the receipt go: shows one modally and returns when it has
-    // been closed. The default keeps the text and shows nothing.
+    // been closed. The default is the message box; tests put a recorder in its place.
     using MessageSink = std::function<void(const QString&)>;
     void setMessageSink(MessageSink sink);
     void showMessage(const QString& message);
-    // The last message shown through the default sink.
-    const QString& lastMessage() const { return lastMessage_; }
 
     Wizard& wizard() { return *wizard_; }
     View& view() { return *view_; }
@@ -71,5 +69,4 @@ private:
     std::unique_ptr<View> view_;
     std::unique_ptr<Wizard> wizard_;
     MessageSink messageSink_;
-    QString lastMessage_;
 };

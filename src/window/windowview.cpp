@@ -12,13 +12,6 @@
 
 namespace {
 
-constexpr Control allControls[] = {
-    Control::menu1, Control::menu2, Control::menu3, Control::menu4, Control::dyes,   Control::dno,
-    Control::famk,  Control::imk,   Control::otk,   Control::mt1,   Control::mt2,    Control::mt3,
-    Control::mt4,   Control::sum,   Control::next,  Control::nazad, Control::anulir, Control::vihod,
-    Control::N1,    Control::N2,    Control::N3,    Control::N4,    Control::N5,     Control::N6,
-    Control::N7,    Control::N8,    Control::N9,    Control::N10};
-
 bool isMenuItem(Control c) {
     return c >= Control::N1;
 }
@@ -32,7 +25,8 @@ std::logic_error wrongControl(const char* operation, Control c) {
 
 WindowView::WindowView(QWidget& window, QWidget& focusHolder, MessageSink showMessage)
     : window_(window), focusHolder_(focusHolder), showMessage_(std::move(showMessage)) {
-    for (Control c : allControls) {
+    for (int i = 0; i < controlCount; ++i) {
+        const auto c = static_cast<Control>(i);
         const QString name = controlName(c);
         if (isMenuItem(c)) {
             auto* item = window.findChild<QAction*>(name);
