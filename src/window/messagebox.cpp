@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -36,36 +37,109 @@ QStringList paragraphs(const QString& text) {
     return unified.split(QLatin1Char('\n'));
 }
 
-// Greedy breaking of one paragraph at blanks. Each piece is a run of blanks and the word after
-// it; the blanks at a break are dropped, the paragraph's leading blanks are kept.
-void breakParagraph(const QString& paragraph, const QFontMetrics& metrics, int maxWidth,
-                    QStringList& out) {
-    QString line;
-    bool lineStarted = false;
-    qsizetype pos = 0;
-    const qsizetype n = paragraph.size();
-    while (pos < n) {
-        const qsizetype start = pos;
-        while (pos < n && paragraph.at(pos) == QLatin1Char(' '))
-            ++pos;
-        const qsizetype wordStart = pos;
-        while (pos < n && paragraph.at(pos) != QLatin1Char(' '))
-            ++pos;
-        const QString piece = paragraph.mid(start, pos - start);
-        const QString word = paragraph.mid(wordStart, pos - wordStart);
-        if (!lineStarted) {
-            line = piece;
-            lineStarted = true;
-        } else if (metrics.horizontalAdvance(line + piece) <= maxWidth) {
-            line += piece;
-        } else if (!word.isEmpty()) {
-            out.append(line);
-            line = word;
+// Breaks paragraphs into lines, greedily at blanks. Each piece is a run of blanks and the word
+// after it; the blanks at a break are dropped, the paragraph's leading blanks are kept.
+//
+// Only what the screen can show is laid out: no more lines than its height holds, and no line
+// longer than the first part of it that is wider than the screen. A pasted megabyte would
+// otherwise be measured and laid out whole, for seconds, to show the few hundred characters that
+// fit; the box looks the same either way.
+class LineBreaker {
+public:
+    LineBreaker(const QFontMetrics& metrics, int maxWidth, QSize bounds)
+        : metrics_(metrics), exact_(metrics), maxWidth_(maxWidth), boundsWidth_(bounds.width()),
+          maxLines_(bounds.height() / qMax(1, metrics.lineSpacing()) + 1),
+          // Characters as narrow as a pixel or narrower (marks that combine, joiners) are few in
+          // any real line: a line of more than this many is cut even where it is not yet wider.
+          maxChars_(qMax(qsizetype(256), 4 * qsizetype(bounds.width()))) {}
+
+    bool full() const { return lines_.size() >= maxLines_; }
+    QStringList takeLines() { return std::move(lines_); }
+
+    void paragraph(QStringView paragraph) {
+        QString line;
+        qreal lineWidth = 0;
+        bool lineStarted = false;
+        bool lineCut = false;
+        qsizetype pos = 0;
+        const qsizetype n = paragraph.size();
+        while (pos < n) {
+            const qsizetype start = pos;
+            while (pos < n && paragraph.at(pos) == QLatin1Char(' '))
+                ++pos;
+            const qsizetype wordStart = pos;
+            while (pos < n && paragraph.at(pos) != QLatin1Char(' '))
+                ++pos;
+            const QStringView piece = paragraph.mid(start, pos - start);
+            const QStringView word = paragraph.mid(wordStart, pos - wordStart);
+            if (!lineStarted) {
+                lineCut = shown(piece, line, lineWidth);
+                lineStarted = true;
+            } else if (!lineCut && fits(line, lineWidth, piece)) {
+                line += piece;
+            } else if (!word.isEmpty()) {
+                lines_.append(line);
+                if (full())
+                    return;
+                lineCut = shown(word, line, lineWidth);
+            }
+            // Trailing blanks that do not fit are dropped with the break they would have caused.
         }
-        // Trailing blanks that do not fit are dropped with the break they would have caused.
+        lines_.append(line);
     }
-    out.append(line);
-}
+
+private:
+    // Whether the line with the piece added stays within the widest line allowed; if so, its
+    // width becomes the line's. A piece longer than a line can be never fits. The width is the
+    // line's width so far plus the piece's, and the whole line is measured again only where the
+    // sum lies near the limit: measuring the whole line for every piece would cost as many
+    // measurements per line as it has words.
+    bool fits(const QString& line, qreal& lineWidth, QStringView piece) const {
+        if (piece.size() > maxChars_)
+            return false;
+        const QString added = piece.toString();
+        const qreal width = lineWidth + exact_.horizontalAdvance(added);
+        if (width > maxWidth_ + nearLimit)
+            return false;
+        if (width >= maxWidth_ - nearLimit && metrics_.horizontalAdvance(line + added) > maxWidth_)
+            return false;
+        lineWidth = width;
+        return true;
+    }
+
+    // What of a text the screen can show: all of it, or its first part that is wider than the
+    // screen (or holds too many characters). Returns whether the text was cut.
+    bool shown(QStringView text, QString& out, qreal& width) const {
+        qsizetype length = 256;
+        while (length < text.size()) {
+            if (length >= maxChars_ ||
+                metrics_.horizontalAdvance(text.left(length).toString()) > boundsWidth_) {
+                // Never between the two halves of a character outside the basic plane.
+                if (text.at(length - 1).isHighSurrogate())
+                    ++length;
+                out = text.left(length).toString();
+                width = exact_.horizontalAdvance(out);
+                return true;
+            }
+            length *= 2;
+        }
+        out = text.toString();
+        width = exact_.horizontalAdvance(out);
+        return false;
+    }
+
+    // Within this many pixels of the limit, the sum of the widths of a line's pieces is not
+    // trusted: the whole line is measured, as it will be drawn.
+    static constexpr qreal nearLimit = 2;
+
+    const QFontMetrics& metrics_;
+    const QFontMetricsF exact_;
+    const int maxWidth_;
+    const int boundsWidth_;
+    const qsizetype maxLines_;
+    const qsizetype maxChars_;
+    QStringList lines_;
+};
 
 const QString dashes = QString(27, QLatin1Char('-'));
 const QString crlf = QStringLiteral("\r\n");
@@ -86,9 +160,13 @@ MessageBox::MessageBox(const QString& message, Icon icon, QWidget* parent)
     label_->setTextInteractionFlags(Qt::NoTextInteraction);
     label_->setFont(QApplication::font("QMessageBoxLabel"));
 
+    // Cut where it does not fit the screen, the text shows from its top left corner.
+    label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
     const QScreen* screen = targetScreen(parent);
     maxLineWidth_ = screen ? screen->geometry().width() / 2 : 512;
-    lines_ = breakLines(message_, QFontMetrics(label_->font()), maxLineWidth_);
+    const QSize bounds = screen ? screen->availableGeometry().size() : QSize(1024, 768);
+    lines_ = breakLines(message_, QFontMetrics(label_->font()), maxLineWidth_, bounds);
     label_->setText(lines_.join(QLatin1Char('\n')));
 
     ok_ = new QPushButton(QStringLiteral("OK"), this);
@@ -179,14 +257,28 @@ void MessageBox::setPresenter(Presenter p) {
     presenter() = std::move(p);
 }
 
-QStringList MessageBox::breakLines(const QString& text, const QFontMetrics& metrics, int maxWidth) {
-    QStringList parts = paragraphs(text);
-    if (parts.size() > 1 && parts.back().isEmpty())
-        parts.removeLast();
-    QStringList out;
-    for (const QString& part : std::as_const(parts))
-        breakParagraph(part, metrics, maxWidth, out);
-    return out;
+QStringList MessageBox::breakLines(const QString& text, const QFontMetrics& metrics, int maxWidth,
+                                   QSize bounds) {
+    LineBreaker breaker(metrics, maxWidth, bounds);
+    // The paragraphs one by one, without copying the text: CR LF, LF and CR each end one. The
+    // line break that ends the last one adds no empty paragraph.
+    const qsizetype n = text.size();
+    qsizetype start = 0;
+    while (!breaker.full()) {
+        qsizetype end = start;
+        while (end < n && text.at(end) != QLatin1Char('\r') && text.at(end) != QLatin1Char('\n'))
+            ++end;
+        breaker.paragraph(QStringView(text).mid(start, end - start));
+        if (end == n)
+            break;
+        start = end + (text.at(end) == QLatin1Char('\r') && end + 1 < n &&
+                               text.at(end + 1) == QLatin1Char('\n')
+                           ? 2
+                           : 1);
+        if (start == n)
+            break;
+    }
+    return breaker.takeLines();
 }
 
 void MessageBox::keyPressEvent(QKeyEvent* event) {

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QDialog>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
+#include <climits>
 #include <functional>
 
 class QFontMetrics;
@@ -26,7 +28,7 @@ public:
 
     const QString& message() const { return message_; }
     Icon icon() const { return icon_; }
-    // The text as shown, line by line.
+    // The text as shown, line by line: as much of it as the screen can show.
     const QStringList& lines() const { return lines_; }
     // The widest line allowed: half the width of the screen the box goes to.
     int maxLineWidth() const { return maxLineWidth_; }
@@ -53,8 +55,11 @@ public:
 
     // Breaks a text at its own line breaks, then at blanks, so that no line is wider than
     // maxWidth; one word wider than that stays whole on its own line. The line break that ends
-    // the text's last line adds no empty line.
-    static QStringList breakLines(const QString& text, const QFontMetrics& metrics, int maxWidth);
+    // the text's last line adds no empty line. Only what an area of the given size can show is
+    // kept: no more lines than its height holds, and a line wider than the area (or of more than
+    // four characters to a pixel of its width) is cut soon after the area's edge.
+    static QStringList breakLines(const QString& text, const QFontMetrics& metrics, int maxWidth,
+                                  QSize bounds = QSize(INT_MAX, INT_MAX));
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

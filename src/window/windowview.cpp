@@ -99,7 +99,10 @@ QString WindowView::text(Control edit) const {
 }
 
 void WindowView::clearText(Control edit) {
-    widget<QLineEdit>(edit)->clear();
+    // Set, not cleared: clear() keeps what it removes for an undo, one step for every character,
+    // which for a pasted megabyte takes a third of a second; text set from code starts the field
+    // afresh, with nothing to undo.
+    widget<QLineEdit>(edit)->setText(QString());
 }
 
 QString WindowView::caption(Control control) const {

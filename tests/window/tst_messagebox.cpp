@@ -147,6 +147,119 @@ private Q_SLOTS:
         QCOMPARE(MessageBox::breakLines(text, metrics, metrics.horizontalAdvance(widest)), lines);
     }
 
+    // Only what an area can show is kept: the lines its height holds, and of a line too wide for
+    // it, a first part wider than the area. Widths here are in pixels of the box's font.
+    void breakLinesWithin_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("lines"); // whole lines the area holds (its width: very wide)
+        QTest::addColumn<int>("width"); // or the area's width in pixels (its height: very high)
+        QTest::addColumn<QStringList>("shown");
+        const int wide = 100000;
+        const int high = 1000;
+        QTest::newRow("all lines fit") << QStringLiteral("a\nb") << 2 << wide
+                                       << QStringList{QStringLiteral("a"), QStringLiteral("b")};
+        // A line partly shown at the bottom edge is kept; the next is not.
+        QTest::newRow("more lines than fit")
+            << QStringLiteral("a\nb\nc\nd") << 1 << wide
+            << QStringList{QStringLiteral("a"), QStringLiteral("b")};
+        QTest::newRow("breaks at blanks count as lines")
+            << QStringLiteral("aaaa bbbb cccc dddd") << 1 << wide
+            << QStringList{QStringLiteral("aaaa"), QStringLiteral("bbbb")};
+        // Cut after a first part wider than the area (measured in doubling parts from 256).
+        QTest::newRow("a word wider than the area")
+            << QString(1000, QLatin1Char('x')) + QStringLiteral(" b") << high << 10
+            << QStringList{QString(256, QLatin1Char('x')), QStringLiteral("b")};
+        QTest::newRow("leading blanks wider than the area")
+            << QString(1000, QLatin1Char(' ')) + QStringLiteral("b") << high << 10
+            << QStringList{QString(256, QLatin1Char(' '))};
+        QTest::newRow("short enough to keep whole") << QString(200, QLatin1Char('x')) << high << 10
+                                                    << QStringList{QString(200, QLatin1Char('x'))};
+        // Characters of no width: cut after four to a pixel of the area's width.
+        QTest::newRow("zero-width characters") << QString(5000, QChar(0x200B)) << high << 100
+                                               << QStringList{QString(512, QChar(0x200B))};
+        // Never between the halves of a character outside the basic plane.
+        const QString grin = QStringLiteral("😀");
+        QTest::newRow("surrogates") << QStringLiteral("a") + grin.repeated(300) << high << 10
+                                    << QStringList{QStringLiteral("a") + grin.repeated(128)};
+    }
+    void breakLinesWithin() {
+        QFETCH(QString, text);
+        QFETCH(int, lines);
+        QFETCH(int, width);
+        QFETCH(QStringList, shown);
+        const QFontMetrics metrics(QApplication::font("QMessageBoxLabel"));
+        // Half a line more than the given number of lines: one more is partly shown.
+        const int height = lines * metrics.lineSpacing() + metrics.lineSpacing() / 2;
+        const int maxWidth = metrics.horizontalAdvance(QStringLiteral("aaaa"));
+        QCOMPARE(MessageBox::breakLines(text, metrics, maxWidth, QSize(width, height)), shown);
+    }
+
+    // Whatever the length of the text, the box lays out no more than the screen can show, and
+    // Ctrl+C still copies all of it. A box laid out the whole of a pasted megabyte for seconds.
+    void boundedByTheScreen_data() {
+        QTest::addColumn<QString>("message");
+        const qsizetype mebibyte = 1 << 20;
+        const QString name = QStringLiteral("Иванов").repeated(mebibyte / 12);
+        QTest::newRow("a pasted amount")
+            << QLatin1Char('\'') + QString(mebibyte, QLatin1Char('7')) +
+                   QStringLiteral("' is not a valid floating point value.");
+        QTest::newRow("three pasted names") << QStringLiteral("Фамилия: ") + name +
+                                                   QStringLiteral("\r\nИмя: ") + name +
+                                                   QStringLiteral("\r\nОтчество: ") + name +
+                                                   QStringLiteral("\r\nМарка топлива: 92\r\n");
+        QTest::newRow("short words") << QStringLiteral("a ").repeated(mebibyte / 2);
+        QTest::newRow("short lines") << QStringLiteral("1\r\n").repeated(mebibyte / 3);
+        QTest::newRow("blanks") << QString(mebibyte, QLatin1Char(' ')) + QStringLiteral("x");
+        QTest::newRow("zero-width characters") << QString(mebibyte, QChar(0x200B));
+    }
+    void boundedByTheScreen() {
+        QFETCH(QString, message);
+        MessageBox box(message, MessageBox::Icon::Stop);
+        const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+        const QFontMetrics metrics(box.textLabel()->font());
+        QVERIFY(box.lines().size() <= screen.height() / metrics.lineSpacing() + 1);
+        const qsizetype longestLine = 2 * qMax(qsizetype(256), 4 * qsizetype(screen.width()));
+        for (const QString& line : box.lines())
+            QVERIFY2(line.size() <= longestLine, qPrintable(QString::number(line.size())));
+        QCOMPARE(box.textLabel()->text(), box.lines().join(QLatin1Char('\n')));
+        QVERIFY(box.copyText().size() > message.size());
+        QVERIFY(box.copyText().contains(message.left(1000)));
+        QVERIFY(box.copyText().contains(message.right(1000)));
+    }
+
+    // What the box shows of a text too large for the screen is what it would show had it laid
+    // out the whole text: the same pixels.
+    void showsWhatTheWholeTextShows_data() {
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a word wider than the screen")
+            << QStringLiteral("'") + QString(20000, QLatin1Char('7')) + QStringLiteral("'.");
+        QTest::newRow("more lines than the screen holds")
+            << QStringLiteral("Сдача: 14 руб.\r\n").repeated(3000);
+        QTest::newRow("words and a long word")
+            << QStringLiteral("Фамилия: ") + QStringLiteral("Иванов").repeated(3000) +
+                   QStringLiteral("\r\nИмя: Иван Иванович ") + QStringLiteral("ab ").repeated(2000);
+    }
+    void showsWhatTheWholeTextShows() {
+        QFETCH(QString, message);
+        MessageBox box(message);
+        box.adjustSize();
+        QLabel* shown = box.textLabel();
+        QLabel whole;
+        whole.setTextFormat(Qt::PlainText);
+        whole.setFont(shown->font());
+        whole.setAlignment(shown->alignment());
+        whole.setText(
+            MessageBox::breakLines(message, QFontMetrics(shown->font()), box.maxLineWidth())
+                .join(QLatin1Char('\n')));
+        QVERIFY(whole.text().size() > shown->text().size());
+        // As large as the whole text would make it, within the room the screen leaves.
+        QCOMPARE(shown->size(), whole.sizeHint().boundedTo(shown->maximumSize()));
+        whole.resize(shown->size());
+        const auto format = QImage::Format_ARGB32_Premultiplied;
+        QCOMPARE(shown->grab().toImage().convertToFormat(format),
+                 whole.grab().toImage().convertToFormat(format));
+    }
+
     // A long message in the real box: no line wider than half the screen, no word lost or split.
     void wrapsAtHalfTheScreen() {
         QStringList words;

@@ -136,8 +136,13 @@ void TestWindowWalk::withCardByMouseAndKeys() {
     checkStep(0);
     QVERIFY(fx->radio("dyes")->isChecked());
     QVERIFY(fx->radio("mt1")->isChecked());
-    for (const char* edit : {"famk", "imk", "otk", "sum"})
+    // Emptied as text set from code empties a field: afresh, with nothing to undo. Emptying
+    // that kept an undo step for every character removed took a third of a second for a field
+    // holding a pasted megabyte.
+    for (const char* edit : {"famk", "imk", "otk", "sum"}) {
         QVERIFY(fx->edit(edit)->text().isEmpty());
+        QVERIFY2(!fx->edit(edit)->isUndoAvailable(), edit);
+    }
     QCOMPARE(FormFixture::focused(), fx->holder());
     press(Qt::Key_Tab);
     QCOMPARE(FormFixture::focusedName(), QStringLiteral("dyes"));
