@@ -3,6 +3,7 @@
 #include "messagebox.h"
 
 #include <QApplication>
+#include <QIcon>
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
@@ -13,6 +14,14 @@ int main(int argc, char* argv[]) {
     MessageBox::setTitle(title);
     if (!title.isEmpty())
         QCoreApplication::setApplicationName(title);
+    // The menu's icon on every window, the boxes included, from the PNGs compiled in. On Wayland
+    // the windows are tied to the desktop entry by its name; X11 desktops use its StartupWMClass.
+    QIcon icon;
+    for (const int size : {NALEYKA_ICON_SIZES})
+        icon.addFile(QStringLiteral(":/icons/%1x%1/apps/" NALEYKA_APP_ID ".png").arg(size),
+                     QSize(size, size));
+    QApplication::setWindowIcon(icon);
+    QGuiApplication::setDesktopFileName(QStringLiteral(NALEYKA_APP_ID));
 
     // Its creation resets the wizard to the first page before the window is shown.
     TForm1 Form1;

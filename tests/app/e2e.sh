@@ -3,10 +3,12 @@
 # attendant's keys as real key events (xdotool), names pasted through the clipboard (xclip), and
 # each box read the way an attendant would copy it: Ctrl+C.
 #
-# Usage: e2e.sh path/to/naleyka
+# Usage: e2e.sh path/to/naleyka [desktop-entry]
+# With a desktop entry, the window's class must be the entry's StartupWMClass.
 set -euo pipefail
 
 exe=$(realpath "$1")
+entry=${2:-}
 title=naleyka # the application title the boxes carry, from the executable's name
 for tool in Xvfb openbox xdotool xclip xprop localedef; do
     command -v "$tool" >/dev/null || { echo "e2e: $tool is missing (tools/setup installs it)"; exit 1; }
@@ -84,6 +86,19 @@ find_main() { main=$(xdotool search --all --onlyvisible --pid "$app" --name '^Н
 wait_for find_main || fail "the main window did not appear: $(cat "$work/naleyka.log")"
 [ "$(xdotool getwindowname "$main")" = "Налейка" ] || fail "main window caption: $(xdotool getwindowname "$main")"
 xprop -id "$main" _NET_WM_NAME | grep -q '= "Налейка"$' || fail "_NET_WM_NAME: $(xprop -id "$main" _NET_WM_NAME)"
+# The icon that title bars, task bars and the Alt+Tab list show, at the sizes they use. (The
+# property is read whole first: grep -q would stop xprop's long output midway.)
+icon=$(xprop -id "$main" _NET_WM_ICON)
+for size in 16 32 48; do
+    grep -q "Icon ($size x $size)" <<<"$icon" || fail "no $size-pixel icon in the main window's _NET_WM_ICON"
+done
+# Desktops find the menu entry (its name and icon) of a window by the window's class.
+if [ -n "$entry" ]; then
+    wm_class=$(sed -n 's/^StartupWMClass=//p' "$entry")
+    xprop -id "$main" WM_CLASS | grep -q ", \"$wm_class\"\$" ||
+        fail "StartupWMClass $wm_class is not the window's class: $(xprop -id "$main" WM_CLASS)"
+    echo "e2e: the window's class is the desktop entry's StartupWMClass ($wm_class)"
+fi
 wait_for sh -c "[ \"\$(xdotool getactivewindow)\" = $main ]" || xdotool windowactivate --sync "$main"
 
 key() {
@@ -108,6 +123,7 @@ read_box() {
             [ "$(xdotool getwindowname "$box")" = "$title" ]
     }
     wait_for find_box || fail "no box appeared"
+    grep -q 'Icon (16 x 16)' <<<"$(xprop -id "$box" _NET_WM_ICON)" || fail "the box carries no icon"
     printf '' | xclip -selection clipboard -i
     key ctrl+c
     wait_for sh -c 'xclip -o -selection clipboard | grep -q OK' || fail "Ctrl+C copied nothing"
