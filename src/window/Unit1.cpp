@@ -96,8 +96,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::T
 
     // The window opens where it was designed, not centred, with the designed client area; on a
     // screen that cannot hold it there, it moves just enough to lie wholly on the screen.
-    new WindowPlacer(this, QPoint(704, 226));
     resize(clientWidth, clientHeight + menuBar()->sizeHint().height());
+    new WindowPlacer(this, QPoint(704, 226));
 
     FormCreate();
 }

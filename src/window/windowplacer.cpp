@@ -9,6 +9,9 @@
 WindowPlacer::WindowPlacer(QWidget* window, QPoint designed)
     : QObject(window), window_(window), designed_(designed) {
     window_->move(designed_);
+    // Placed as if it had no frame, so that on a small screen it never opens far from where it
+    // ends up; corrected once framed.
+    settle();
     window_->installEventFilter(this);
 }
 
@@ -29,10 +32,10 @@ QRect WindowPlacer::place(const QRect& frame, const QRect& area) {
 
 bool WindowPlacer::eventFilter(QObject* watched, QEvent* event) {
     if (watched == window_ && event->type() == QEvent::Show && !exposed_) {
-        // The native window exists now, yet is not mapped: no frame is known.
+        // The native window exists now, yet is not mapped: no frame is known. Moving it now would
+        // be taken as a place for the window without its frame, so it waits to be exposed.
         if (QWindow* handle = window_->windowHandle())
             handle->installEventFilter(this);
-        settle();
     } else if (watched == window_->windowHandle() && event->type() == QEvent::Expose && !exposed_ &&
                window_->windowHandle()->isExposed()) {
         // Mapped, hence framed: the frame's size is the window manager's own.

@@ -10,8 +10,7 @@ class QWidget;
 // Opens a main window at its designed place wherever its screen holds it there, and otherwise
 // moves it the least that brings it wholly on the screen. The frame the window manager adds is
 // counted; its size is known only once the window has been framed, so the place is settled when
-// the window is first exposed (before that, it is placed as if it had no frame, so that on a small
-// screen it never opens far from where it ends up). A child of the window.
+// the window is first exposed. Made once the window has its size; a child of the window.
 class WindowPlacer : public QObject {
     Q_OBJECT
 
