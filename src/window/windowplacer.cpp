@@ -32,8 +32,8 @@ QRect WindowPlacer::place(const QRect& frame, const QRect& area) {
 bool WindowPlacer::eventFilter(QObject* watched, QEvent* event) {
     if (watched == window_ && event->type() == QEvent::Show && !exposed_) {
         // The native window exists now, yet is not mapped: no frame is known. A move between
-        // here and the mapping lands elsewhere (openbox takes it for the place of the window
-        // without its frame and Qt then corrects it twice), so the window waits to be exposed.
+        // here and the mapping was seen to land elsewhere under openbox (the frame 20 pixels too
+        // high, and a later move lost), so the window waits to be exposed.
         if (QWindow* handle = window_->windowHandle())
             handle->installEventFilter(this);
     } else if (watched == window_->windowHandle() && event->type() == QEvent::Expose && !exposed_ &&
