@@ -7,6 +7,7 @@
 #include "purchase/failure.h"
 #include "radiorules.h"
 #include "ui_Unit1.h"
+#include "windowplacer.h"
 #include "windowview.h"
 #include "wizard/wizard.h"
 
@@ -93,9 +94,10 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::T
     wizard_ = std::make_unique<Wizard>(*view_);
     readSeparator();
 
-    // The window opens where it was designed, not centred, with the designed client area.
-    move(704, 226);
+    // The window opens where it was designed, not centred, with the designed client area; on a
+    // screen that cannot hold it there, it moves just enough to lie wholly on the screen.
     resize(clientWidth, clientHeight + menuBar()->sizeHint().height());
+    new WindowPlacer(this, QPoint(704, 226));
 
     FormCreate();
 }

@@ -1,5 +1,7 @@
 #include "messagebox.h"
 
+#include "alertannouncer.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QFontMetrics>
@@ -207,6 +209,7 @@ MessageBox::MessageBox(const QString& message, Icon icon, QWidget* parent)
             label_->setMaximumSize(label_->sizeHint() - over);
     }
 
+    new AlertAnnouncer(this);
     ok_->setFocus();
 }
 

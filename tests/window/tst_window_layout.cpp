@@ -204,7 +204,23 @@ void TestWindowLayout::window() {
     QVERIFY(fx.active);
     QCOMPARE(fx.form.objectName(), QStringLiteral("TForm1"));
     QCOMPARE(fx.form.windowTitle(), QStringLiteral("Налейка"));
-    QCOMPARE(fx.form.pos(), QPoint(704, 226));
+    // At its designed place wherever the screen holds it there; otherwise wholly on the screen,
+    // moved only as far as that takes (each edge either where designed or at the screen's edge).
+    const QRect area = fx.form.screen()->availableGeometry();
+    const QRect frame = fx.form.frameGeometry();
+    if (area.contains(QRect(QPoint(704, 226), frame.size()))) {
+        QCOMPARE(fx.form.pos(), QPoint(704, 226));
+    } else {
+        QVERIFY2(area.contains(frame), qPrintable(QStringLiteral("%1x%2 at %3,%4 on %5x%6")
+                                                      .arg(frame.width())
+                                                      .arg(frame.height())
+                                                      .arg(frame.x())
+                                                      .arg(frame.y())
+                                                      .arg(area.width())
+                                                      .arg(area.height())));
+        QVERIFY(frame.x() == 704 || frame.right() == area.right());
+        QVERIFY(frame.y() == 226 || frame.bottom() == area.bottom());
+    }
     QVERIFY(!fx.form.isMaximized());
     QVERIFY(!fx.form.isMinimized());
     // Sizeable, with the system menu and the minimise and maximise boxes.

@@ -1,0 +1,209 @@
+"""The program through the accessibility bus alone, as a screen reader and its user drive it:
+checks every control's role, name and description against what the window shows, serves one
+customer with the card by actions and editable text (no key events), and reads the receipt and an
+error from the boxes, which present themselves as alerts.
+
+Run by a11y.sh with Debian's python3 (pyatspi), on a private session and accessibility bus."""
+
+import sys
+import time
+
+import pyatspi
+from gi.repository import Atspi, GLib
+
+APP = "naleyka"  # the executable's name, which is also the boxes' caption
+
+
+def fail(message):
+    print(f"a11y: FAIL: {message}", file=sys.stderr)
+    sys.exit(1)
+
+
+def wait_for(what, find, seconds=10.0):
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        try:
+            found = find()
+        except GLib.Error:
+            found = None
+        if found:
+            return found
+        time.sleep(0.1)
+    fail(f"{what} did not appear")
+
+
+def application():
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is not None and app.name == APP:
+            return app
+    return None
+
+
+def find(root, role, name):
+    return pyatspi.findDescendant(root, lambda a: a.getRoleName() == role and a.name == name)
+
+
+def act(control, action):
+    """Runs a control's action by its name. A command that opens a box runs the box's own event loop
+    inside the action, so the toolkit replies only once the box has closed: the call is made with
+    a short reply timeout, and a timeout is taken as the box being open (the caller waits for it)."""
+    actions = control.queryAction()
+    names = [actions.getName(i) for i in range(actions.nActions)]
+    if action not in names:
+        fail(f"{control.getRoleName()} {control.name!r} has no {action} action, only {names}")
+    Atspi.set_timeout(500, -1)
+    try:
+        actions.doAction(names.index(action))
+    except GLib.Error as error:
+        if "Did not receive a reply" not in str(error):
+            raise
+    finally:
+        Atspi.set_timeout(-1, -1)
+
+
+def alert(app):
+    """The open box: a top-level alert of the program's."""
+    for top in app:
+        if top is not None and top.getRoleName() == "alert":
+            return top
+    return None
+
+
+def read_box(app, what, expected):
+    """Waits for a box, checks it is an alert captioned with the program's name, reads its text as
+    the box shows it, presses its one button and waits until it has gone."""
+    box = wait_for(what, lambda: alert(app))
+    if box.name != APP:
+        fail(f"{what}: the alert is named {box.name!r}")
+    labels = pyatspi.findAllDescendants(box, lambda a: a.getRoleName() == "label")
+    buttons = pyatspi.findAllDescendants(box, lambda a: a.getRoleName() == "push button")
+    if len(labels) != 1 or len(buttons) != 1 or buttons[0].name != "OK":
+        fail(f"{what}: labels {[l.name for l in labels]}, buttons {[b.name for b in buttons]}")
+    if labels[0].name != expected:
+        fail(f"{what}: read {labels[0].name!r}, expected {expected!r}")
+    act(buttons[0], "Press")
+    wait_for(f"the end of the {what}", lambda: alert(app) is None)
+    print(f"a11y: {what}: read as an alert, closed by Press")
+
+
+# role, name, description of every control, as the window shows them (captions and hints).
+CONTROLS = [
+    ("frame", "Налейка", ""),
+    ("panel", "Выберите вид обслуживания:", ""),
+    ("radio button", "Обслуживание по дисконтной карте", "Выбор типа обслуживания по дисконтной карте"),
+    ("radio button", "Обслуживание без дисконтной карты", "Выбор типа обслуживания без дисконтной карты"),
+    ("panel", "Введите Фамилию, Имя, Отчество клиента:", ""),
+    ("label", "Фамилия", ""),
+    ("label", "Имя", ""),
+    ("label", "Отчество", ""),
+    ("text", "Фамилия", "Введите Фамилию клиента"),
+    ("text", "Имя", "Введите Имя клиента"),
+    ("text", "Отчество", "Введите Отчество клиента"),
+    ("panel", "Выбирите марку топлива:", ""),
+    ("radio button", "бензин 80 - 19 руб. за 1 литр", "марка бензина 80 - 19 руб. за 1 литр"),
+    ("radio button", "бензин 92 - 20 руб. за 1 литр", "марка бензина 92 - 20 руб. за 1 литр"),
+    ("radio button", "бензин 96 - 22 руб. за 1 литр", "марка бензина 96 - 22 руб. за 1 литр"),
+    ("radio button", "ДТ - 18 руб. за 1 литр", "ДТ - 18 руб. за 1 литр"),
+    ("panel", "Введите внесённую сумму:", ""),
+    ("label", "руб.", ""),
+    ("text", "Введите внесённую сумму:", "Введите сумму оплаты"),
+    ("push button", "Выход", "Выход из программы"),
+    ("push button", "Далее", "Далее"),
+    ("push button", "Назад", "Назад"),
+    ("push button", "Анулировать", "Анулировать"),
+    ("menu bar", "", ""),
+    ("menu item", "Файл", ""),
+    ("menu item", "Далее", ""),
+    ("menu item", "Назад", ""),
+    ("menu item", "Анулировать", ""),
+    ("menu item", "Выход", ""),
+    ("menu item", "Справка", ""),
+    ("menu item", "О программе", ""),
+    ("menu item", "Об авторе", ""),
+]
+# Roles that only hold others, without a name of their own.
+HOLDERS = {"filler", "popup menu", "separator"}
+
+
+def check_controls(window):
+    seen = []
+    for node in pyatspi.findAllDescendants(window, lambda a: a.getRoleName() not in HOLDERS):
+        seen.append((node.getRoleName(), node.name, node.description))
+    seen.insert(0, (window.getRoleName(), window.name, window.description))
+    if seen != CONTROLS:
+        for row in seen:
+            print(f"a11y: seen {row}", file=sys.stderr)
+        missing = [row for row in CONTROLS if row not in seen]
+        extra = [row for row in seen if row not in CONTROLS]
+        fail(f"controls differ: missing {missing}, not expected {extra}")
+    for role, name, description in seen[:6] + seen[8:11] + seen[18:19]:
+        print(f"a11y: {role:12} | {name:40} | {description}")
+    print(f"a11y: all {len(seen)} controls: role, name and description as shown")
+
+
+def showing(control):
+    return control.getState().contains(pyatspi.STATE_SHOWING)
+
+
+def type_into(window, name, text):
+    field = find(window, "text", name)
+    if not showing(field):
+        fail(f"the field {name!r} is not shown")
+    field.queryEditableText().setTextContents(text)
+    got = field.queryText().getText(0, -1)
+    if got != text:
+        fail(f"the field {name!r} holds {got!r}")
+
+
+def page(window, caption):
+    wait_for(f"the page {caption!r}", lambda: showing(find(window, "panel", caption)))
+
+
+def main():
+    app = wait_for("the program on the accessibility bus", application)
+    window = wait_for("the main window", lambda: find(app, "frame", "Налейка"))
+    check_controls(window)
+
+    press = lambda name: act(find(window, "push button", name), "Press")
+    choose = lambda name: act(find(window, "radio button", name), "Toggle")
+
+    # With the card, three names, grade 92, 500 roubles.
+    page(window, "Выберите вид обслуживания:")
+    choose("Обслуживание по дисконтной карте")
+    press("Далее")
+    page(window, "Введите Фамилию, Имя, Отчество клиента:")
+    type_into(window, "Фамилия", "Иванов")
+    type_into(window, "Имя", "Иван")
+    type_into(window, "Отчество", "Иванович")
+    press("Далее")
+    page(window, "Выбирите марку топлива:")
+    choose("бензин 92 - 20 руб. за 1 литр")
+    press("Далее")
+    page(window, "Введите внесённую сумму:")
+    # A mistyped amount first: the error box, and the wizard stays on the page.
+    type_into(window, "Введите внесённую сумму:", "1,,2")
+    if find(window, "push button", "Готово") is None:
+        fail("the last step's button is not named Готово")
+    press("Готово")
+    read_box(app, "error box", "'1,,2' is not a valid floating point value.")
+    page(window, "Введите внесённую сумму:")
+    type_into(window, "Введите внесённую сумму:", "500")
+    press("Готово")
+    read_box(app, "receipt", "\n".join([
+        "Фамилия: Иванов", "Имя: Иван", "Отчество: Иванович", "Оплаченная сумма: 500 руб.",
+        "Марка топлива: 92", "Стоимость 1 литра со скидкой 10%: 18 руб.",
+        "Количество литров: 27", "Сдача: 14 руб."]))
+    # "Анулировать" starts over.
+    press("Анулировать")
+    page(window, "Выберите вид обслуживания:")
+
+    # A menu command's message, by the menu item's own action.
+    act(find(window, "menu item", "О программе"), "Press")
+    read_box(app, "message of the menu bar", "Программа обслуживания клиентов налейки")
+
+    press("Выход")
+    wait_for("the program's end", lambda: application() is None)
+    print("a11y: Выход ended the program")
+
+
+main()

@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# Where the main window opens on real screens: Xvfb with openbox, which frames it, at the sizes and
+# scale factors filling stations have. Wherever the whole framed window fits at its designed place
+# (704, 226) it opens exactly there; elsewhere it lies wholly on the screen, moved no further than
+# that takes. With NALEYKA_SHOTS set to a folder, a screenshot of each screen is left there.
+#
+# Usage: placement.sh path/to/naleyka
+set -euo pipefail
+
+exe=$(realpath "$1")
+for tool in Xvfb openbox xdotool xprop xwininfo; do
+    command -v "$tool" >/dev/null || { echo "placement: $tool is missing (tools/setup installs it)"; exit 1; }
+done
+
+work=$(mktemp -d)
+pids=()
+stop_all() {
+    local i
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+        kill "${pids[i]}" 2>/dev/null || true
+    done
+    for i in "${pids[@]}"; do
+        wait "$i" 2>/dev/null || true
+    done
+    pids=()
+}
+trap 'stop_all; rm -rf "$work"' EXIT
+
+fail() {
+    echo "placement: FAIL: $*" >&2
+    exit 1
+}
+
+wait_for() {
+    local i
+    for ((i = 0; i < 100; i++)); do
+        "$@" >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+export LANG=C.UTF-8
+unset LC_ALL LC_NUMERIC LANGUAGE WAYLAND_DISPLAY QT_QPA_PLATFORM QT_SCALE_FACTOR
+export XDG_RUNTIME_DIR=$work/runtime HOME=$work/home
+mkdir -m 700 -p "$XDG_RUNTIME_DIR" "$HOME"
+
+# The framed window in screen pixels: "left top width height" of the frame, and the frame's
+# extents "left right top bottom" as openbox announces them.
+frame_of() {
+    local win=$1 x y w h
+    x=$(xwininfo -id "$win" | awk '/Absolute upper-left X/ {print $4}')
+    y=$(xwininfo -id "$win" | awk '/Absolute upper-left Y/ {print $4}')
+    w=$(xwininfo -id "$win" | awk '/Width:/ {print $2}')
+    h=$(xwininfo -id "$win" | awk '/Height:/ {print $2}')
+    read -r l r t b < <(xprop -id "$win" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+    echo "$((x - l)) $((y - t)) $((w + l + r)) $((h + t + b)) $l $r $t $b"
+}
+
+# One screen: its size, the scale factor, and whether the designed place holds the window there.
+check_screen() {
+    local width=$1 height=$2 factor=$3 designed=$4
+    local name="${width}x${height} at ${factor}"
+    mkfifo "$work/display"
+    Xvfb -displayfd 3 -screen 0 "${width}x${height}x24" -nolisten tcp 3>"$work/display" \
+        >"$work/xvfb.log" 2>&1 &
+    pids+=($!)
+    read -r -t 10 display <"$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+    rm "$work/display"
+    export DISPLAY=:$display
+    openbox --sm-disable >"$work/openbox.log" 2>&1 &
+    pids+=($!)
+    wait_for sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
+        fail "openbox did not take the screen: $(cat "$work/openbox.log")"
+
+    QT_SCALE_FACTOR=$factor "$exe" >"$work/naleyka.log" 2>&1 &
+    local app=$!
+    pids+=("$app")
+    local main=""
+    find_main() { main=$(xdotool search --all --onlyvisible --pid "$app" --name '^Налейка$' | head -n1) && [ -n "$main" ]; }
+    wait_for find_main || fail "$name: the main window did not appear: $(cat "$work/naleyka.log")"
+    # Settled once the frame stays put for half a second.
+    local before="" now
+    for ((i = 0; i < 20; i++)); do
+        wait_for sh -c "xprop -id $main _NET_FRAME_EXTENTS | grep -q =" || fail "$name: no frame"
+        now=$(frame_of "$main")
+        [ "$now" = "$before" ] && break
+        before=$now
+        sleep 0.5
+    done
+    read -r fx fy fw fh l r t b <<<"$now"
+    echo "placement: $name: frame ${fw}x${fh} at $fx,$fy (extents left $l right $r top $t bottom $b)"
+    if [ -n "${NALEYKA_SHOTS:-}" ] && command -v import >/dev/null; then
+        import -window root "$NALEYKA_SHOTS/placement-${width}x${height}-${factor}.png"
+    fi
+
+    ((fx >= 0 && fy >= 0 && fx + fw <= width && fy + fh <= height)) ||
+        fail "$name: the window runs off the ${width}x${height} screen"
+    # The designed place in screen pixels (the factor scales it).
+    local dx dy
+    dx=$(awk -v f="$factor" 'BEGIN {printf "%d", 704 * f + 0.5}')
+    dy=$(awk -v f="$factor" 'BEGIN {printf "%d", 226 * f + 0.5}')
+    if [ "$designed" = yes ]; then
+        ((fx == dx && fy == dy)) || fail "$name: not at the designed place $dx,$dy"
+    else
+        # Moved the least: each edge either where designed or against the screen's edge (within
+        # the pixel that the scale factor's rounding may take).
+        ((fx == dx || width - (fx + fw) <= 1)) || fail "$name: moved further across than needed"
+        ((fy == dy || height - (fy + fh) <= 1)) || fail "$name: moved further down than needed"
+        ((fx != dx || fy != dy)) || fail "$name: not moved"
+    fi
+    kill "$app"
+    wait "$app" 2>/dev/null || true
+    stop_all
+}
+
+check_screen 1280 1024 1 yes
+check_screen 1920 1080 1 yes
+check_screen 1024 768 1 no
+check_screen 1366 768 1.25 no
+check_screen 1920 1080 2 no
+echo "placement: all screens: ok"
