@@ -66,6 +66,16 @@ void BM_MebibyteOfLines(benchmark::State& state) {
 }
 BENCHMARK(BM_MebibyteOfLines)->Unit(benchmark::kMillisecond);
 
+// What Ctrl+C puts on the clipboard for the receipt of three pasted names.
+void BM_CopyOfMebibyteNames(benchmark::State& state) {
+    const QString text = receiptOfLongNames();
+    MessageBox box(text);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(box.copyText().size());
+    state.SetBytesProcessed(state.iterations() * text.size() * qsizetype(sizeof(QChar)));
+}
+BENCHMARK(BM_CopyOfMebibyteNames)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv) {

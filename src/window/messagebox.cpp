@@ -31,14 +31,6 @@ MessageBox::Presenter& presenter() {
     return p;
 }
 
-// The text's own line breaks, whichever of CR LF, LF or CR it uses.
-QStringList paragraphs(const QString& text) {
-    QString unified = text;
-    unified.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    unified.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return unified.split(QLatin1Char('\n'));
-}
-
 // Breaks paragraphs into lines, greedily at blanks. Each piece is a run of blanks and the word
 // after it; the blanks at a break are dropped, the paragraph's leading blanks are kept.
 //
@@ -214,12 +206,33 @@ MessageBox::MessageBox(const QString& message, Icon icon, QWidget* parent)
 }
 
 QString MessageBox::copyText() const {
-    QString body;
-    const QStringList parts = paragraphs(message_);
-    for (const QString& part : parts)
-        body += part + crlf;
-    return dashes + crlf + windowTitle() + crlf + dashes + crlf + body + dashes + crlf +
-           QStringLiteral("OK   ") + crlf + dashes + crlf;
+    const QString head = dashes + crlf + windowTitle() + crlf + dashes + crlf;
+    const QString tail = dashes + crlf + QStringLiteral("OK   ") + crlf + dashes + crlf;
+    // Built in one pass into one buffer: the text of a box can be megabytes, and every copy of
+    // it costs as much again (fresh memory is slow to touch). At most every character is a line
+    // break that becomes two; room never written to is never touched.
+    QString copy;
+    copy.reserve(head.size() + 2 * message_.size() + crlf.size() + tail.size());
+    copy += head;
+    // Each of the message's lines ends in CR LF, whichever of CR LF, LF or CR ended it; the last
+    // one too, even when it is empty after a closing line break.
+    const QStringView message(message_);
+    const qsizetype n = message.size();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = message.at(i);
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+            continue;
+        copy += message.mid(start, i - start);
+        copy += crlf;
+        if (c == QLatin1Char('\r') && i + 1 < n && message.at(i + 1) == QLatin1Char('\n'))
+            ++i;
+        start = i + 1;
+    }
+    copy += message.mid(start);
+    copy += crlf;
+    copy += tail;
+    return copy;
 }
 
 void MessageBox::run() {
