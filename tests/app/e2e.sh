@@ -10,72 +10,12 @@ set -euo pipefail
 exe=$(realpath "$1")
 entry=${2:-}
 title=naleyka # the application title the boxes carry, from the executable's name
-for tool in Xvfb openbox xdotool xclip xprop localedef; do
-    command -v "$tool" >/dev/null || { echo "e2e: $tool is missing (tools/setup installs it)"; exit 1; }
-done
-
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    local pid
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        pid=${pids[i]}
-        kill "$pid" 2>/dev/null || true
-    done
-    for pid in "${pids[@]}"; do
-        wait "$pid" 2>/dev/null || true
-    done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "e2e: FAIL: $*" >&2
-    exit 1
-}
-
-# Waits for a command to succeed: up to 10 s, or the given number of tenths of a second.
-wait_for() {
-    local i tenths=100
-    if [[ $1 =~ ^[0-9]+$ ]]; then
-        tenths=$1
-        shift
-    fi
-    for ((i = 0; i < tenths; i++)); do
-        "$@" >/dev/null 2>&1 && return 0
-        sleep 0.1
-    done
-    return 1
-}
-
-# The program runs with the Russian locale for numbers (the comma as decimal separator), built
-# privately when the system lacks it: Qt reads the separator from LC_NUMERIC, and the C library
-# must know the locale too or window titles lose their Cyrillic.
-app_env=(LC_NUMERIC=ru_RU.UTF-8)
-if ! locale -a 2>/dev/null | grep -qix 'ru_RU.utf8'; then
-    mkdir -p "$work/locale"
-    localedef -i ru_RU -f UTF-8 "$work/locale/ru_RU.UTF-8" 2>/dev/null ||
-        fail "cannot build the ru_RU.UTF-8 locale"
-    app_env+=(LOCPATH="$work/locale")
-fi
-export LANG=C.UTF-8
-unset LC_ALL LC_NUMERIC LANGUAGE
-unset WAYLAND_DISPLAY QT_QPA_PLATFORM
-export XDG_RUNTIME_DIR=$work/runtime HOME=$work/home
-mkdir -m 700 -p "$XDG_RUNTIME_DIR" "$HOME"
-
-# A free display: Xvfb picks the number and writes it to the pipe. Every X client started below
-# (xclip's among them) ends with the server.
-mkfifo "$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-read -r -t 10 display <"$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=:$display
-
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-pids+=($!)
-wait_for 300 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
-    fail "openbox did not take the screen: $(cat "$work/openbox.log")"
+who=e2e
+# shellcheck source=tests/app/xsession.sh
+source "$(dirname "$(realpath "$0")")/xsession.sh"
+need Xvfb openbox xdotool xclip xprop localedef
+russian_numbers
+start_x
 
 env "${app_env[@]}" "$exe" >"$work/naleyka.log" 2>&1 &
 app=$!

@@ -8,42 +8,10 @@
 set -euo pipefail
 
 exe=$(realpath "$1")
-for tool in Xvfb openbox xdotool xprop xwininfo; do
-    command -v "$tool" >/dev/null || { echo "placement: $tool is missing (tools/setup installs it)"; exit 1; }
-done
-
-work=$(mktemp -d)
-pids=()
-stop_all() {
-    local i
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        kill "${pids[i]}" 2>/dev/null || true
-    done
-    for i in "${pids[@]}"; do
-        wait "$i" 2>/dev/null || true
-    done
-    pids=()
-}
-trap 'stop_all; rm -rf "$work"' EXIT
-
-fail() {
-    echo "placement: FAIL: $*" >&2
-    exit 1
-}
-
-wait_for() {
-    local i
-    for ((i = 0; i < 100; i++)); do
-        "$@" >/dev/null 2>&1 && return 0
-        sleep 0.1
-    done
-    return 1
-}
-
-export LANG=C.UTF-8
-unset LC_ALL LC_NUMERIC LANGUAGE WAYLAND_DISPLAY QT_QPA_PLATFORM QT_SCALE_FACTOR
-export XDG_RUNTIME_DIR=$work/runtime HOME=$work/home
-mkdir -m 700 -p "$XDG_RUNTIME_DIR" "$HOME"
+who=placement
+# shellcheck source=tests/app/xsession.sh
+source "$(dirname "$(realpath "$0")")/xsession.sh"
+need Xvfb openbox xdotool xprop xwininfo
 
 # The framed window in screen pixels: "left top width height" of the frame, and the frame's
 # extents "left right top bottom" as openbox announces them.
@@ -61,17 +29,7 @@ frame_of() {
 check_screen() {
     local width=$1 height=$2 factor=$3 designed=$4
     local name="${width}x${height} at ${factor}"
-    mkfifo "$work/display"
-    Xvfb -displayfd 3 -screen 0 "${width}x${height}x24" -nolisten tcp 3>"$work/display" \
-        >"$work/xvfb.log" 2>&1 &
-    pids+=($!)
-    read -r -t 10 display <"$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-    rm "$work/display"
-    export DISPLAY=:$display
-    openbox --sm-disable >"$work/openbox.log" 2>&1 &
-    pids+=($!)
-    wait_for sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
-        fail "openbox did not take the screen: $(cat "$work/openbox.log")"
+    start_x "${width}x${height}"
 
     QT_SCALE_FACTOR=$factor "$exe" >"$work/naleyka.log" 2>&1 &
     local app=$!

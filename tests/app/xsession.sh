@@ -1,0 +1,83 @@
+# Sourced by the tests that run the program under a real X server: a private folder and
+# environment, an Xvfb screen managed by openbox, waiting, failing and cleaning up. Set `who`, the
+# name that messages start with, before sourcing it.
+# shellcheck shell=bash
+
+work=$(mktemp -d)
+# Every process started for the test; all are ended when it ends.
+pids=()
+
+# Ends the processes started so far, the last started first, and waits for them.
+stop_all() {
+    local i
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+        kill "${pids[i]}" 2>/dev/null || true
+    done
+    for i in "${pids[@]}"; do
+        wait "$i" 2>/dev/null || true
+    done
+    pids=()
+}
+trap 'stop_all; rm -rf "$work"' EXIT
+
+fail() {
+    echo "$who: FAIL: $*" >&2
+    exit 1
+}
+
+need() {
+    local tool
+    for tool; do
+        command -v "$tool" >/dev/null || { echo "$who: $tool is missing (tools/setup installs it)"; exit 1; }
+    done
+}
+
+# Waits for a command to succeed: up to 10 s, or the given number of tenths of a second.
+wait_for() {
+    local i tenths=100
+    if [[ $1 =~ ^[0-9]+$ ]]; then
+        tenths=$1
+        shift
+    fi
+    for ((i = 0; i < tenths; i++)); do
+        "$@" >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# A UTF-8 locale that every machine has, nothing of the caller's display or scaling, and a private
+# runtime folder and home.
+export LANG=C.UTF-8
+unset LC_ALL LC_NUMERIC LANGUAGE WAYLAND_DISPLAY QT_QPA_PLATFORM QT_SCALE_FACTOR
+export XDG_RUNTIME_DIR=$work/runtime HOME=$work/home
+mkdir -m 700 -p "$XDG_RUNTIME_DIR" "$HOME"
+
+# The program's environment, `app_env`: the Russian locale for numbers (the comma as decimal
+# separator), built privately when the system lacks it. Qt reads the separator from LC_NUMERIC, and
+# the C library must know the locale too or window titles lose their Cyrillic.
+russian_numbers() {
+    app_env=(LC_NUMERIC=ru_RU.UTF-8)
+    if ! locale -a 2>/dev/null | grep -qix 'ru_RU.utf8'; then
+        mkdir -p "$work/locale"
+        localedef -i ru_RU -f UTF-8 "$work/locale/ru_RU.UTF-8" 2>/dev/null ||
+            fail "cannot build the ru_RU.UTF-8 locale"
+        app_env+=(LOCPATH="$work/locale")
+    fi
+}
+
+# An X screen of the given size (default 1280x1024) on a free display, which Xvfb picks and writes
+# to a pipe, managed by openbox; sets DISPLAY. Every X client started afterwards ends with the server.
+start_x() {
+    local size=${1:-1280x1024} display
+    mkfifo "$work/display"
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+    pids+=($!)
+    read -r -t 10 display <"$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+    rm "$work/display"
+    export DISPLAY=:$display
+    openbox --sm-disable >"$work/openbox.log" 2>&1 &
+    pids+=($!)
+    wait_for 300 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
+        fail "openbox did not take the screen: $(cat "$work/openbox.log")"
+}
