@@ -1,7 +1,8 @@
 #include "messagebox.h"
 
-#include "alertannouncer.h"
+#include "messageboxaccessible.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QFontMetrics>
@@ -29,6 +30,22 @@ QString& boxTitle() {
 MessageBox::Presenter& presenter() {
     static MessageBox::Presenter p;
     return p;
+}
+
+// Calls `line` with each of the text's lines, ended by CR LF, LF or CR, until it returns false. A
+// line break that ends the text is followed by an empty last line.
+template <class F> void forEachLine(QStringView text, F line) {
+    const qsizetype n = text.size();
+    qsizetype start = 0;
+    for (qsizetype i = 0;; ++i) {
+        if (i < n && text.at(i) != QLatin1Char('\r') && text.at(i) != QLatin1Char('\n'))
+            continue;
+        if (!line(text.mid(start, i - start)) || i == n)
+            return;
+        if (text.at(i) == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
+            ++i;
+        start = i + 1;
+    }
 }
 
 // Breaks paragraphs into lines, greedily at blanks. Each piece is a run of blanks and the word
@@ -201,7 +218,8 @@ MessageBox::MessageBox(const QString& message, Icon icon, QWidget* parent)
             label_->setMaximumSize(label_->sizeHint() - over);
     }
 
-    new AlertAnnouncer(this);
+    // Screen readers are to take the box for an alert before anything announces it.
+    MessageBoxAccessible::install();
     ok_->setFocus();
 }
 
@@ -216,21 +234,11 @@ QString MessageBox::copyText() const {
     copy += head;
     // Each of the message's lines ends in CR LF, whichever of CR LF, LF or CR ended it; the last
     // one too, even when it is empty after a closing line break.
-    const QStringView message(message_);
-    const qsizetype n = message.size();
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = message.at(i);
-        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
-            continue;
-        copy += message.mid(start, i - start);
+    forEachLine(message_, [&copy](QStringView line) {
+        copy += line;
         copy += crlf;
-        if (c == QLatin1Char('\r') && i + 1 < n && message.at(i + 1) == QLatin1Char('\n'))
-            ++i;
-        start = i + 1;
-    }
-    copy += message.mid(start);
-    copy += crlf;
+        return true;
+    });
     copy += tail;
     return copy;
 }
@@ -276,25 +284,25 @@ void MessageBox::setPresenter(Presenter p) {
 QStringList MessageBox::breakLines(const QString& text, const QFontMetrics& metrics, int maxWidth,
                                    QSize bounds) {
     LineBreaker breaker(metrics, maxWidth, bounds);
-    // The paragraphs one by one, without copying the text: CR LF, LF and CR each end one. The
-    // line break that ends the last one adds no empty paragraph.
-    const qsizetype n = text.size();
-    qsizetype start = 0;
-    while (!breaker.full()) {
-        qsizetype end = start;
-        while (end < n && text.at(end) != QLatin1Char('\r') && text.at(end) != QLatin1Char('\n'))
-            ++end;
-        breaker.paragraph(QStringView(text).mid(start, end - start));
-        if (end == n)
-            break;
-        start = end + (text.at(end) == QLatin1Char('\r') && end + 1 < n &&
-                               text.at(end + 1) == QLatin1Char('\n')
-                           ? 2
-                           : 1);
-        if (start == n)
-            break;
-    }
+    // The line break that ends the text's last line adds no empty line.
+    QStringView lines(text);
+    if (lines.endsWith(crlf))
+        lines.chop(2);
+    else if (lines.endsWith(QLatin1Char('\r')) || lines.endsWith(QLatin1Char('\n')))
+        lines.chop(1);
+    forEachLine(lines, [&breaker](QStringView paragraph) {
+        breaker.paragraph(paragraph);
+        return !breaker.full();
+    });
     return breaker.takeLines();
+}
+
+void MessageBox::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // Announced each time it shows, as the toolkit's own message boxes are, so that screen
+    // readers speak its text at once.
+    QAccessibleEvent alert(this, QAccessible::Alert);
+    QAccessible::updateAccessibility(&alert);
 }
 
 void MessageBox::keyPressEvent(QKeyEvent* event) {

@@ -13,6 +13,7 @@ class QKeyEvent;
 class QLabel;
 class QPushButton;
 class QScreen;
+class QShowEvent;
 
 // The program's modal box for its own messages and the receipt (and, with the stop icon, for the
 // error box): the application title as caption, the text as plain text broken so that no line is
@@ -62,6 +63,7 @@ public:
                                   QSize bounds = QSize(INT_MAX, INT_MAX));
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
