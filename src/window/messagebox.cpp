@@ -161,11 +161,11 @@ MessageBox::MessageBox(const QString& message, Icon icon, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       message_(message), icon_(icon) {
-    setWindowTitle(title());
-    setModal(true);
-    setWindowModality(Qt::ApplicationModal);
+    // Screen readers are to take the box for an alert from the first thing announced of it.
+    MessageBoxAccessible::install();
 
     label_ = new QLabel(this);
+    label_->setObjectName(textLabelName);
     label_->setTextFormat(Qt::PlainText);
     label_->setWordWrap(false);
     label_->setTextInteractionFlags(Qt::NoTextInteraction);
@@ -179,6 +179,10 @@ MessageBox::MessageBox(const QString& message, Icon icon, QWidget* parent)
     const QSize bounds = screen ? screen->availableGeometry().size() : QSize(1024, 768);
     lines_ = breakLines(message_, QFontMetrics(label_->font()), maxLineWidth_, bounds);
     label_->setText(lines_.join(QLatin1Char('\n')));
+    // Captioned once its text is there: the caption's announcement already tells the text.
+    setWindowTitle(title());
+    setModal(true);
+    setWindowModality(Qt::ApplicationModal);
 
     ok_ = new QPushButton(QStringLiteral("OK"), this);
     ok_->setDefault(true);
@@ -218,8 +222,6 @@ MessageBox::MessageBox(const QString& message, Icon icon, QWidget* parent)
             label_->setMaximumSize(label_->sizeHint() - over);
     }
 
-    // Screen readers are to take the box for an alert before anything announces it.
-    MessageBoxAccessible::install();
     ok_->setFocus();
 }
 

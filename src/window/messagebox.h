@@ -35,6 +35,8 @@ public:
     int maxLineWidth() const { return maxLineWidth_; }
     QPushButton* okButton() const { return ok_; }
     QLabel* textLabel() const { return label_; }
+    // The object name of the label that shows the text.
+    static inline const QString textLabelName = QStringLiteral("text");
 
     // What Ctrl+C puts on the clipboard: dashed lines around the caption, the message and the
     // button, each line ended by CR LF.

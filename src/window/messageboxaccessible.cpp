@@ -4,22 +4,33 @@
 
 #include <QLabel>
 
-MessageBoxAccessible::MessageBoxAccessible(MessageBox* box)
+MessageBoxAccessible::MessageBoxAccessible(QWidget* box)
     : QAccessibleWidget(box, QAccessible::AlertMessage) {}
 
 QString MessageBoxAccessible::text(QAccessible::Text t) const {
-    const QString shown = box()->textLabel()->text();
+    if (widget() == nullptr)
+        return {};
     switch (t) {
     case QAccessible::Name: {
         // A box with no caption is named by its text, as the toolkit's boxes are.
         const QString caption = QAccessibleWidget::text(t);
-        return caption.isEmpty() ? shown : caption;
+        return caption.isEmpty() ? shown() : caption;
     }
     case QAccessible::Value:
-        return shown;
+        return shown();
     default:
         return QAccessibleWidget::text(t);
     }
+}
+
+QString MessageBoxAccessible::shown() const {
+    // Found among the box's children, not through the box's own members: while the box is made or
+    // destroyed, its members are not there to be read, its children's list always is.
+    const QWidget* box = widget();
+    const auto* label =
+        box ? box->findChild<const QLabel*>(MessageBox::textLabelName, Qt::FindDirectChildrenOnly)
+            : nullptr;
+    return label ? label->text() : QString();
 }
 
 void MessageBoxAccessible::install() {
@@ -35,8 +46,4 @@ QAccessibleInterface* MessageBoxAccessible::create(const QString&, QObject* obje
     if (auto* box = qobject_cast<MessageBox*>(object))
         return new MessageBoxAccessible(box);
     return nullptr;
-}
-
-MessageBox* MessageBoxAccessible::box() const {
-    return static_cast<MessageBox*>(widget());
 }

@@ -41,8 +41,10 @@ wait_for 300 sh -c 'dbus-send --session --print-reply --dest=org.a11y.Bus /org/a
 # The boxes' announcement, seen by Qt's own event handler with the bridge active.
 QT_QPA_PLATFORM=xcb "$access_test" >"$work/access.log" 2>&1 ||
     fail "tst_window_access on X11: $(cat "$work/access.log")"
-grep -q '^PASS   : TestWindowAccess::alertWhenShown()' "$work/access.log" ||
-    fail "alertWhenShown did not run: $(cat "$work/access.log")"
+for case in 'alertWhenShown()' 'boxLife(message 2)' 'boxLife(error 2)'; do
+    grep -qF "PASS   : TestWindowAccess::$case" "$work/access.log" ||
+        fail "$case did not run: $(cat "$work/access.log")"
+done
 echo "a11y: tst_window_access on X11 with the bridge active: $(grep '^Totals' "$work/access.log")"
 
 env "${app_env[@]}" "$exe" >"$work/naleyka.log" 2>&1 &

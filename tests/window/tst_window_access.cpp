@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <cstddef>
+#include <new>
 #include <vector>
 
 namespace {
@@ -41,6 +43,66 @@ QAccessibleInterface* accessible(QObject* object) {
     return QAccessible::queryAccessibleInterface(object);
 }
 
+// What a screen reader reads of a box each time the toolkit announces something of the box or of
+// a widget inside it: the box's role, name and value, asked there and then. The box is told by
+// its address, known before it is made, so that the announcements of its constructor and of its
+// destructor count too.
+class BoxReader {
+public:
+    struct Reading {
+        QAccessible::Event event;
+        QAccessible::Role role;
+        QString name;
+        QString value;
+    };
+
+    explicit BoxReader(const void* box) {
+        box_ = box;
+        readings().clear();
+        previous_ = QAccessible::installUpdateHandler(&BoxReader::read);
+    }
+    ~BoxReader() {
+        QAccessible::installUpdateHandler(previous_);
+        box_ = nullptr;
+    }
+    static std::vector<Reading>& readings() {
+        static std::vector<Reading> list;
+        return list;
+    }
+
+private:
+    static void read(QAccessibleEvent* event) {
+        QObject* box = nullptr;
+        for (QObject* o = event->object(); o != nullptr && box == nullptr; o = o->parent()) {
+            if (static_cast<const void*>(o) == box_)
+                box = o;
+        }
+        if (box == nullptr)
+            return;
+        QAccessibleInterface* alert = accessible(box);
+        if (alert == nullptr || !alert->isValid())
+            return;
+        readings().push_back({event->type(), alert->role(), alert->text(QAccessible::Name),
+                              alert->text(QAccessible::Value)});
+        // The rest a reader asks for as well; nothing of it may touch what is not there.
+        alert->text(QAccessible::Description);
+        alert->state();
+        alert->rect();
+        for (int i = 0; i < alert->childCount(); ++i)
+            alert->child(i)->text(QAccessible::Name);
+    }
+
+    static inline const void* box_ = nullptr;
+    QAccessible::UpdateHandler previous_ = nullptr;
+};
+
+// Qt passes on no accessibility event unless a bridge to assistive technology is active; the
+// offscreen platform has none. The AT-SPI end-to-end test runs the cases that need one on X11,
+// where the bridge becomes active once it has reached the accessibility bus.
+bool offscreen() {
+    return QGuiApplication::platformName() == QLatin1String("offscreen");
+}
+
 } // namespace
 
 // What a screen reader is told of the window and its boxes: each control's role, name and
@@ -59,6 +121,8 @@ private Q_SLOTS:
     void boxes_data();
     void boxes();
     void alertWhenShown();
+    void boxLife_data();
+    void boxLife();
 };
 
 void TestWindowAccess::controls_data() {
@@ -168,10 +232,7 @@ void TestWindowAccess::boxes() {
 
 // Announced each time it is shown, as the toolkit's boxes are; screen readers speak it at once.
 void TestWindowAccess::alertWhenShown() {
-    // Qt passes on no accessibility event unless a bridge to assistive technology is active; the
-    // offscreen platform has none. The AT-SPI end-to-end test runs this case on X11 with one,
-    // which becomes active once it has reached the accessibility bus.
-    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+    if (offscreen())
         QSKIP("no accessibility bridge on the offscreen platform");
     QTRY_VERIFY_WITH_TIMEOUT(QAccessible::isActive(), 10000);
     EventRecorder recorder;
@@ -191,6 +252,58 @@ void TestWindowAccess::alertWhenShown() {
     box.show();
     QCOMPARE(recorder.count(QAccessible::Alert, &box), 2);
     box.hide();
+}
+
+void TestWindowAccess::boxLife_data() {
+    QTest::addColumn<bool>("error");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("shown");
+    // Twice each: the second box of a session is made once the boxes' interface is known.
+    for (int n : {1, 2}) {
+        QTest::addRow("message %d", n) << false << QStringLiteral("naleyka")
+                                       << QStringLiteral("текст спавки");
+        QTest::addRow("error %d", n) << true << QStringLiteral("naleyka")
+                                     << QStringLiteral("'1,,2' is not a valid floating point value.");
+    }
+    QTest::newRow("untitled") << false << QString() << QStringLiteral("текст Об авторе");
+}
+
+// A box read at every announcement of its life, made, captioned, shown, announced, closed and
+// destroyed: always an alert, its text either the text it shows or, while it has no label, none.
+void TestWindowAccess::boxLife() {
+    QFETCH(bool, error);
+    QFETCH(QString, title);
+    QFETCH(QString, shown);
+    if (offscreen())
+        QSKIP("no accessibility bridge on the offscreen platform");
+    QTRY_VERIFY_WITH_TIMEOUT(QAccessible::isActive(), 10000);
+    MessageBox::setTitle(title);
+    alignas(ErrorBox) std::byte place[sizeof(ErrorBox)];
+    {
+        BoxReader reader(place);
+        const QString message = error ? QStringLiteral("'1,,2' is not a valid floating point value")
+                                      : shown;
+        MessageBox* box = error ? new (place) ErrorBox(message) : new (place) MessageBox(message);
+        QCOMPARE(box->textLabel()->text(), shown);
+        QTimer::singleShot(0, box, [box] { box->accept(); });
+        box->run();
+        box->~MessageBox();
+    }
+    const auto& readings = BoxReader::readings();
+    QVERIFY(!readings.empty());
+    int alerts = 0;
+    for (const BoxReader::Reading& r : readings) {
+        const QByteArray at = QByteArray::number(int(r.event), 16);
+        QVERIFY2(r.role == QAccessible::AlertMessage, at);
+        QVERIFY2(r.value == shown || r.value.isEmpty(), at);
+        // Named by the caption; before it has one, or with none, by its text.
+        QVERIFY2(r.name == title || r.name == r.value, at);
+        if (r.event == QAccessible::Alert) {
+            ++alerts;
+            QCOMPARE(r.value, shown);
+        }
+    }
+    QCOMPARE(alerts, 1);
 }
 
 QTEST_MAIN(TestWindowAccess)
