@@ -39,8 +39,33 @@ def application():
     return None
 
 
-def find(root, role, name):
-    return pyatspi.findDescendant(root, lambda a: a.getRoleName() == role and a.name == name)
+# The roles met here, by the names older AT-SPI libraries gave them. Roles are compared by their
+# value: the names are the library's own and change between its versions (at-spi2-core 2.46 calls
+# a push button "button").
+ROLES = {
+    "alert": pyatspi.ROLE_ALERT,
+    "frame": pyatspi.ROLE_FRAME,
+    "label": pyatspi.ROLE_LABEL,
+    "menu bar": pyatspi.ROLE_MENU_BAR,
+    "menu item": pyatspi.ROLE_MENU_ITEM,
+    "panel": pyatspi.ROLE_PANEL,
+    "push button": pyatspi.ROLE_PUSH_BUTTON,
+    "radio button": pyatspi.ROLE_RADIO_BUTTON,
+    "text": pyatspi.ROLE_TEXT,
+}
+
+
+def role(node):
+    """The role's name in ROLES, or the library's own name for a role not listed there."""
+    value = node.getRole()
+    for name, listed in ROLES.items():
+        if listed == value:
+            return name
+    return node.getRoleName()
+
+
+def find(root, role_name, name):
+    return pyatspi.findDescendant(root, lambda a: role(a) == role_name and a.name == name)
 
 
 def act(control, action):
@@ -64,7 +89,7 @@ def act(control, action):
 def alert(app):
     """The open box: a top-level alert of the program's."""
     for top in app:
-        if top is not None and top.getRoleName() == "alert":
+        if top is not None and role(top) == "alert":
             return top
     return None
 
@@ -75,8 +100,8 @@ def read_box(app, what, expected):
     box = wait_for(what, lambda: alert(app))
     if box.name != APP:
         fail(f"{what}: the alert is named {box.name!r}")
-    labels = pyatspi.findAllDescendants(box, lambda a: a.getRoleName() == "label")
-    buttons = pyatspi.findAllDescendants(box, lambda a: a.getRoleName() == "push button")
+    labels = pyatspi.findAllDescendants(box, lambda a: role(a) == "label")
+    buttons = pyatspi.findAllDescendants(box, lambda a: role(a) == "push button")
     if len(labels) != 1 or len(buttons) != 1 or buttons[0].name != "OK":
         fail(f"{what}: labels {[l.name for l in labels]}, buttons {[b.name for b in buttons]}")
     if labels[0].name != expected:
@@ -122,22 +147,22 @@ CONTROLS = [
     ("menu item", "Об авторе", ""),
 ]
 # Roles that only hold others, without a name of their own.
-HOLDERS = {"filler", "popup menu", "separator"}
+HOLDERS = {pyatspi.ROLE_FILLER, pyatspi.ROLE_POPUP_MENU, pyatspi.ROLE_SEPARATOR}
 
 
 def check_controls(window):
     seen = []
-    for node in pyatspi.findAllDescendants(window, lambda a: a.getRoleName() not in HOLDERS):
-        seen.append((node.getRoleName(), node.name, node.description))
-    seen.insert(0, (window.getRoleName(), window.name, window.description))
+    for node in pyatspi.findAllDescendants(window, lambda a: a.getRole() not in HOLDERS):
+        seen.append((role(node), node.name, node.description))
+    seen.insert(0, (role(window), window.name, window.description))
     if seen != CONTROLS:
         for row in seen:
             print(f"a11y: seen {row}", file=sys.stderr)
         missing = [row for row in CONTROLS if row not in seen]
         extra = [row for row in seen if row not in CONTROLS]
         fail(f"controls differ: missing {missing}, not expected {extra}")
-    for role, name, description in seen[:6] + seen[8:11] + seen[18:19]:
-        print(f"a11y: {role:12} | {name:40} | {description}")
+    for kind, name, description in seen[:6] + seen[8:11] + seen[18:19]:
+        print(f"a11y: {kind:12} | {name:40} | {description}")
     print(f"a11y: all {len(seen)} controls: role, name and description as shown")
 
 

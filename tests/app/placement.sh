@@ -54,18 +54,23 @@ check_screen() {
 
     ((fx >= 0 && fy >= 0 && fx + fw <= width && fy + fh <= height)) ||
         fail "$name: the window runs off the ${width}x${height} screen"
-    # The designed place in screen pixels (the factor scales it).
+    # The designed place in screen pixels: the factor scales it, and where that falls between two
+    # pixels (226 at 1.25 is 282.5) Qt may round either way: 6.4 takes 283, 6.8 282.
     local dx dy
-    dx=$(awk -v f="$factor" 'BEGIN {printf "%d", 704 * f + 0.5}')
-    dy=$(awk -v f="$factor" 'BEGIN {printf "%d", 226 * f + 0.5}')
+    dx=$(awk -v f="$factor" 'BEGIN {printf "%.2f", 704 * f}')
+    dy=$(awk -v f="$factor" 'BEGIN {printf "%.2f", 226 * f}')
+    designed_at() { awk -v v="$1" -v d="$2" 'BEGIN {exit !(v > d - 1 && v < d + 1)}'; }
+    local at_x=no at_y=no
+    designed_at "$fx" "$dx" && at_x=yes
+    designed_at "$fy" "$dy" && at_y=yes
     if [ "$designed" = yes ]; then
-        ((fx == dx && fy == dy)) || fail "$name: not at the designed place $dx,$dy"
+        [ "$at_x$at_y" = yesyes ] || fail "$name: not at the designed place $dx,$dy"
     else
         # Moved the least: each edge either where designed or against the screen's edge (within
         # the pixel that the scale factor's rounding may take).
-        ((fx == dx || width - (fx + fw) <= 1)) || fail "$name: moved further across than needed"
-        ((fy == dy || height - (fy + fh) <= 1)) || fail "$name: moved further down than needed"
-        ((fx != dx || fy != dy)) || fail "$name: not moved"
+        [ "$at_x" = yes ] || ((width - (fx + fw) <= 1)) || fail "$name: moved further across than needed"
+        [ "$at_y" = yes ] || ((height - (fy + fh) <= 1)) || fail "$name: moved further down than needed"
+        [ "$at_x$at_y" != yesyes ] || fail "$name: not moved"
     fi
     kill "$app"
     wait "$app" 2>/dev/null || true
