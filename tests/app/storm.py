@@ -725,17 +725,20 @@ class Reader:
         try:
             return self.bus.call_finish(done[0]).unpack()
         except GLib.Error as error:
-            raise Failure("hang", f"no answer to {method} on the accessibility bus: {error}")
+            if error.matches(Gio.io_error_quark(), Gio.IOErrorEnum.TIMED_OUT):
+                raise Failure("hang", f"no answer to {method} on the accessibility bus")
+            # Anything else: the object or the program is gone (a window closing), which the
+            # checks that follow see for themselves.
+            return error
 
     def describe(self, path):
         """The role and name of the program's accessible object at a path, for messages."""
-        try:
-            role = self.call(self.name, path, "org.a11y.atspi.Accessible", "GetRoleName")[0]
-            name = self.call(self.name, path, "org.freedesktop.DBus.Properties", "Get",
-                             GLib.Variant("(ss)", ("org.a11y.atspi.Accessible", "Name")))[0]
-        except Failure as failure:
-            return f"{path} ({failure.detail})"
-        return f"{role} \"{name}\""
+        role = self.call(self.name, path, "org.a11y.atspi.Accessible", "GetRoleName")
+        name = self.call(self.name, path, "org.freedesktop.DBus.Properties", "Get",
+                         GLib.Variant("(ss)", ("org.a11y.atspi.Accessible", "Name")))
+        if isinstance(role, GLib.Error) or isinstance(name, GLib.Error):
+            return f"{path} (gone)"
+        return f"{role[0]} \"{name[0]}\""
 
     def sync(self):
         """Takes in the focus events the program has sent so far: its answer to a call comes
@@ -1106,6 +1109,7 @@ class Storm:
         self.x.drop_clipboard()
         self.copied = None  # the box last copied
         index = -1  # failing before the first event: at the start
+        self.next_progress = time.monotonic() + 60
         # Where the running program's life began in the list.
         life_start = 0
         try:
@@ -1136,6 +1140,10 @@ class Storm:
                          f"{self.reader.focus}" if sent else "not sent: it would press Выход"))
                 if not self.life.rss or self.life.age() - self.life.rss[-1][0] >= 1:
                     self.sample_rss()
+                if time.monotonic() >= self.next_progress:
+                    self.next_progress += 60
+                    say(f"{index + 1} events, {self.lives} program start(s) so far; VmRSS "
+                        f"{self.life.rss[-1][1] // 1024} MB at {self.life.rss[-1][0]:.0f} s")
             # Whatever the storm left, Cancel and a customer must still give the exact receipt.
             try:
                 self.checkpoint()
