@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # A storm on the real program, meant for the sanitizer build: a seeded random stream of keys,
 # pastes and clicks sent through the X server (XTest) to whichever of the program's windows is
-# active, under Xvfb with openbox, with the accessibility bus running and Qt's accessibility on, as
-# whenever a screen reader runs. storm.py checks after every event: the program ends only through a
-# close, with status 0 and no sanitizer report (a closed program is started again and the storm goes
-# on); one box at most, the active window; the main window active again once a box closes; each
-# box's Ctrl+C copy in the box form; the memory flat; and, every 250 events and at the end, Cancel
-# and one customer give the exact receipt. A failing list is shrunk (ddmin) and printed so that it
-# replays.
+# active, under Xvfb with openbox, with the accessibility bus running, Qt's accessibility on and a
+# listener for focus events, as whenever a screen reader runs. storm.py checks after every event:
+# the program ends only through a close, with status 0 and no sanitizer report (a closed program is
+# started again and the storm goes on); one box at most, the active window, with the keyboard focus
+# on its button; the main window active again once a box closes, with the focus back in it; each
+# box's Ctrl+C copy in the box form; and, every 250 events and at the end, Cancel and one customer
+# give the exact receipt, and the memory stays flat. A failing list is shrunk (ddmin) and printed
+# so that it replays.
 #
 # Usage: storm.sh path/to/naleyka [SEED...]
 #   SEED...                  a storm of each seed on a freshly started program; without any, one
