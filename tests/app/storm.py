@@ -199,6 +199,10 @@ class ProgramEnded(Exception):
     pass
 
 
+class TimeUp(Exception):
+    """The time for shrinking ran out in the middle of a trial."""
+
+
 SANITIZER_REPORT = re.compile(
     r"ERROR: (AddressSanitizer|LeakSanitizer|UndefinedBehaviorSanitizer)[^\n]*|runtime error:[^\n]*")
 
@@ -866,6 +870,7 @@ class Storm:
         self.lives = 0
         self.events_done = 0
         self.longest = None  # the life with the longest run of memory samples
+        self.deadline = None  # when a shrinking trial must stop
 
     # lives
 
@@ -917,7 +922,9 @@ class Storm:
         code = life.popen.returncode
         log = life.text()
         report = sanitizer_kind(log)
-        tail = log[-6000:]
+        # The report from its start (its first frames say the most), else the log's end.
+        found = SANITIZER_REPORT.search(log)
+        tail = log[found.start():found.start() + 8000] if found else log[-6000:]
         if code < 0:
             raise Failure(report or f"signal {signal.Signals(-code).name}",
                           f"killed by signal {-code}:\n{tail}")
@@ -1116,6 +1123,8 @@ class Storm:
             self.start()
             state = self.check(None)
             for index, event in enumerate(events):
+                if self.deadline is not None and time.monotonic() > self.deadline:
+                    raise TimeUp()
                 sent = True
                 try:
                     sent = self.apply(event, state)
@@ -1149,12 +1158,28 @@ class Storm:
                 self.checkpoint()
             except ProgramEnded:
                 raise Failure("driver", "the program ended in the final checkpoint")
+            self.end()
         except Failure as failure:
             failure.index = index
             failure.life_start = life_start
             raise
         except ProgramEnded:
             raise Failure("driver", "the program ended outside an event")
+
+    def end(self):
+        """Closes the main window as an attendant does, by "Выход": the program must end with
+        status 0 and nothing for the sanitizers to report, leaks included. (By a click: a key's
+        release can still be on its way through Qt's accessibility bridge as the program ends,
+        and Qt leaks the copy of the key event it keeps until the screen reader answers.)"""
+        try:
+            self.x.click(*center(self.reader.extents(self.reader.exit_button)))
+            self.check(None)
+        except ProgramEnded:
+            self.remember_rss()
+            self.life.log.close()
+            self.life = None
+            return
+        raise Failure("close", "\"Выход\" did not end the program")
 
     # checkpoints
 
@@ -1246,10 +1271,15 @@ def shrink(storm, events, failure, seconds):
         if time.monotonic() > deadline:
             return False
         trials += 1
+        storm.deadline = deadline
         try:
             storm.run(candidate)
         except Failure as again:
             return again.kind == failure.kind
+        except TimeUp:
+            return False
+        finally:
+            storm.deadline = None
         return False
 
     # Nothing after the failure matters.
@@ -1356,7 +1386,7 @@ def run_and_report(storm, events, label, replay_hint):
     seconds = time.monotonic() - started
     say(f"{label}: {storm.events_done} events survived in {seconds:.0f} s "
         f"({storm.events_done / seconds:.1f} events/s), {storm.lives - lives_before} program "
-        f"start(s), final Cancel and customer exact")
+        f"start(s), final Cancel and customer exact, ended by \"Выход\" with status 0")
     storm.stop()
     return True
 
