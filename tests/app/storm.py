@@ -50,9 +50,9 @@ CHECKPOINT_EVERY = 250
 # minute old, no checkpoint may find it more than this far above the first one after that minute.
 # The margin holds what is freed but not yet given back in that state: the sanitizer's
 # quarantine (set to 16 MB by storm.sh: the default 256 MB would fill over minutes and look like
-# a leak), its per-thread caches and the allocator's partly used pages, and Qt's caches (glyphs,
-# the pixmap cache, 10 MB at most). A leak of a box or of a field's text per event outgrows it
-# within the first few hundred events.
+# a leak), its per-thread caches and the allocator's partly used pages (a pasted 100,000 digits
+# and their layout take megabytes), and Qt's caches (glyphs, the pixmap cache, 10 MB at most).
+# A leak of 10 kB per event outgrows it within 5,000 events, four minutes of a storm.
 MEMORY_MARGIN_KB = 48 * 1024
 
 DASHES = "-" * 27
