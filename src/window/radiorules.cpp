@@ -18,11 +18,23 @@ void RadioRules::follow(QRadioButton* radio, bool checked) {
 }
 
 bool RadioRules::eventFilter(QObject* watched, QEvent* event) {
+    auto* radio = qobject_cast<QRadioButton*>(watched);
+    if (radio == nullptr)
+        return false;
+    if (event->type() == QEvent::FocusOut) {
+        // Qt makes whichever button of an exclusive group takes the focus the group's tab stop,
+        // and a right or middle click gives an unchecked button the focus without checking it:
+        // once the focus has left it, the checked button is the tab stop again.
+        for (QRadioButton* other : radios_) {
+            if (other->parentWidget() == radio->parentWidget())
+                follow(other, other->isChecked());
+        }
+        return false;
+    }
     if (event->type() != QEvent::KeyPress)
         return false;
-    auto* radio = qobject_cast<QRadioButton*>(watched);
     const auto* key = static_cast<QKeyEvent*>(event);
-    if (radio == nullptr || key->modifiers() != Qt::NoModifier)
+    if (key->modifiers() != Qt::NoModifier)
         return false;
     switch (key->key()) {
     case Qt::Key_Up:

@@ -7,36 +7,22 @@
 # Usage: a11y.sh path/to/naleyka path/to/tst_window_access
 set -euo pipefail
 
-if [ -z "${NALEYKA_A11Y_SESSION:-}" ]; then
-    command -v dbus-run-session >/dev/null ||
-        { echo "a11y: dbus-run-session is missing (tools/setup installs it)"; exit 1; }
-    NALEYKA_A11Y_SESSION=1 exec dbus-run-session -- bash "$0" "$@"
-fi
-
-exe=$(realpath "$1")
-access_test=$(realpath "$2")
 here=$(dirname "$(realpath "$0")")
 who=a11y
+session_bus=1
 # shellcheck source=tests/app/xsession.sh
 source "$here/xsession.sh"
-launcher=/usr/libexec/at-spi-bus-launcher
+exe=$(realpath "$1")
+access_test=$(realpath "$2")
 # Debian's own python3, which has the GObject bindings pyatspi needs.
 python=/usr/bin/python3
-need Xvfb openbox xprop "$launcher" "$python"
+need Xvfb openbox xprop "$python"
 "$python" -c 'import pyatspi' 2>/dev/null || { echo "a11y: python3-pyatspi is missing"; exit 1; }
 
 # Russian number format for the program (the comma as separator), as in e2e.sh.
 russian_numbers
-# Qt's bridge starts whatever the desktop's settings say.
-export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 start_x
-
-# The accessibility bus, announced on the session bus (org.a11y.Bus); its registry is started on
-# demand by the bus itself.
-"$launcher" --launch-immediately >"$work/bus.log" 2>&1 &
-pids+=($!)
-wait_for 300 sh -c 'dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress' ||
-    fail "the accessibility bus did not start: $(cat "$work/bus.log")"
+start_a11y_bus
 
 # The boxes' announcement, seen by Qt's own event handler with the bridge active.
 QT_QPA_PLATFORM=xcb "$access_test" >"$work/access.log" 2>&1 ||

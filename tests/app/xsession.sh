@@ -1,7 +1,17 @@
 # Sourced by the tests that run the program under a real X server: a private folder and
-# environment, an Xvfb screen managed by openbox, waiting, failing and cleaning up. Set `who`, the
-# name that messages start with, before sourcing it.
+# environment, an Xvfb screen managed by openbox, the accessibility bus, waiting, failing and
+# cleaning up. Set `who`, the name that messages start with, before sourcing it; set
+# `session_bus=1` too for a test that needs a private session bus (the accessibility bus lives on
+# one).
 # shellcheck shell=bash
+
+# The script runs again inside dbus-run-session, before anything is made here: the bus ends when
+# the script does.
+if [ -n "${session_bus:-}" ] && [ -z "${NALEYKA_SESSION_BUS:-}" ]; then
+    command -v dbus-run-session >/dev/null ||
+        { echo "$who: dbus-run-session is missing (tools/setup installs it)"; exit 1; }
+    NALEYKA_SESSION_BUS=1 exec dbus-run-session -- bash "$0" "$@"
+fi
 
 work=$(mktemp -d)
 # Every process started for the test; all are ended when it ends.
@@ -80,4 +90,18 @@ start_x() {
     pids+=($!)
     wait_for 300 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
         fail "openbox did not take the screen: $(cat "$work/openbox.log")"
+}
+
+# The accessibility bus on the private session bus (org.a11y.Bus; its registry is started on
+# demand by the bus itself), and Qt's AT-SPI bridge switched on whatever the desktop's settings
+# say: the program as a screen reader's user runs it.
+start_a11y_bus() {
+    local launcher=/usr/libexec/at-spi-bus-launcher
+    [ -n "${NALEYKA_SESSION_BUS:-}" ] || fail "start_a11y_bus needs session_bus=1 before sourcing"
+    need "$launcher" dbus-send
+    export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+    "$launcher" --launch-immediately >"$work/bus.log" 2>&1 &
+    pids+=($!)
+    wait_for 300 sh -c 'dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress' ||
+        fail "the accessibility bus did not start: $(cat "$work/bus.log")"
 }

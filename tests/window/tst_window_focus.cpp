@@ -233,26 +233,33 @@ void TestWindowFocus::radiosExclusiveWithinBox() {
 
 void TestWindowFocus::onlyCheckedRadioIsTabStop_data() {
     QTest::addColumn<QString>("touched");
+    QTest::addColumn<int>("button");
     QTest::addColumn<QString>("checked");
+    const int left = Qt::LeftButton;
+    const int right = Qt::RightButton;
+    const int middle = Qt::MiddleButton;
     // The focus had been on mt3 before Cancel checked mt1 from code: Tab goes to mt1.
-    QTest::newRow("grade after Cancel") << "mt3"
-                                        << "mt1";
-    QTest::newRow("grade chosen") << "mt4"
-                                  << "mt4";
-    QTest::newRow("service after Cancel") << "dno"
-                                          << "dyes";
+    QTest::newRow("grade after Cancel") << "mt3" << left << "mt1";
+    QTest::newRow("grade chosen") << "mt4" << left << "mt4";
+    QTest::newRow("service after Cancel") << "dno" << left << "dyes";
+    // A click with another button gives the button the focus and checks nothing: once the focus
+    // has moved on, the checked button is still the group's tab stop.
+    QTest::newRow("grade right-clicked") << "mt2" << right << "mt1";
+    QTest::newRow("grade middle-clicked") << "mt3" << middle << "mt1";
+    QTest::newRow("service right-clicked") << "dno" << right << "dyes";
 }
 
 void TestWindowFocus::onlyCheckedRadioIsTabStop() {
     QFETCH(QString, touched);
+    QFETCH(int, button);
     QFETCH(QString, checked);
     FormFixture fx;
     QVERIFY(fx.active);
     const bool grade = touched.startsWith(QLatin1String("mt"));
     fx.toStep(grade ? 2 : 0, false);
-    QTest::mouseClick(fx.get(touched), Qt::LeftButton);
+    QTest::mouseClick(fx.get(touched), Qt::MouseButton(button));
     QCOMPARE(FormFixture::focusedName(), touched);
-    if (touched != checked) {
+    if (touched != checked && button == Qt::LeftButton) {
         fx.form.wizard().anulirClick();
         if (grade)
             fx.toStep(2, false);
