@@ -12,7 +12,6 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -246,14 +245,6 @@ QString MessageBox::copyText() const {
 }
 
 void MessageBox::run() {
-    // A command chosen on the menu bar with the keyboard runs while the bar still holds the
-    // focus; left so, the bar would not give it back after the box, and the window would be left
-    // with no focused control. End the bar's keyboard navigation first, as a menu's own loop ends
-    // before its command runs: the focus goes back to the control that had it.
-    if (auto* bar = qobject_cast<QMenuBar*>(QApplication::focusWidget())) {
-        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-        QApplication::sendEvent(bar, &escape);
-    }
     if (presenter()) {
         presenter()(*this);
         return;

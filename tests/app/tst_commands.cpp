@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -136,18 +137,30 @@ private Q_SLOTS:
         QCOMPARE(form.wizard().etap, 3);
     }
 
-    // Chosen on the menu bar with the keyboard (Alt, arrows, Enter), a command's box finds the
-    // focus back on the control that had it, not on the bar, which would keep it afterwards.
-    void keyboardMenuGivesFocusBack_data() {
+    // Chosen on the menu bar, a command's box finds the focus back on the control that had it,
+    // not on the bar, which would keep it afterwards (and a screen reader would hear of no focus
+    // when the box closes): with the keyboard (Alt, arrows, Enter), or with the mouse while the
+    // bar holds the focus without being navigated, as Alt and then a double click on "Файл" leave
+    // it under X11.
+    void menuGivesFocusBack_data() {
+        QTest::addColumn<bool>("mouse");
         QTest::addColumn<int>("rights");
+        QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("message");
-        QTest::newRow("Справка") << 1 << QStringLiteral("текст спавки");
-        QTest::newRow("О программе")
-            << 2 << QStringLiteral("Программа обслуживания клиентов налейки");
-        QTest::newRow("Об авторе") << 3 << QStringLiteral("текст Об авторе");
+        for (bool mouse : {false, true}) {
+            const char* how = mouse ? "mouse" : "keys";
+            QTest::addRow("Справка, %s", how)
+                << mouse << 1 << "N8" << QStringLiteral("текст спавки");
+            QTest::addRow("О программе, %s", how)
+                << mouse << 2 << "N9" << QStringLiteral("Программа обслуживания клиентов налейки");
+            QTest::addRow("Об авторе, %s", how)
+                << mouse << 3 << "N10" << QStringLiteral("текст Об авторе");
+        }
     }
-    void keyboardMenuGivesFocusBack() {
+    void menuGivesFocusBack() {
+        QFETCH(bool, mouse);
         QFETCH(int, rights);
+        QFETCH(QString, item);
         QFETCH(QString, message);
         TForm1 form;
         form.show();
@@ -159,13 +172,21 @@ private Q_SLOTS:
             focusedAtTheBox = QApplication::focusWidget();
             shown.append({box.windowTitle(), box.message(), box.icon()});
         });
-        QTest::keyPress(before, Qt::Key_Alt);
-        QTest::keyRelease(before, Qt::Key_Alt, Qt::AltModifier);
-        QWidget* bar = QApplication::focusWidget();
-        QVERIFY(bar != before);
-        for (int i = 0; i < rights; ++i)
-            QTest::keyClick(bar, Qt::Key_Right);
-        QTest::keyClick(bar, Qt::Key_Return);
+        QMenuBar* bar = form.menuBar();
+        if (mouse) {
+            bar->setFocus(Qt::MenuBarFocusReason);
+            QCOMPARE(QApplication::focusWidget(), bar);
+            QCOMPARE(bar->activeAction(), nullptr);
+            QTest::mouseClick(bar, Qt::LeftButton, {},
+                              bar->actionGeometry(get<QAction>(form, qPrintable(item))).center());
+        } else {
+            QTest::keyPress(before, Qt::Key_Alt);
+            QTest::keyRelease(before, Qt::Key_Alt, Qt::AltModifier);
+            QCOMPARE(QApplication::focusWidget(), bar);
+            for (int i = 0; i < rights; ++i)
+                QTest::keyClick(bar, Qt::Key_Right);
+            QTest::keyClick(bar, Qt::Key_Return);
+        }
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].message, message);
         QCOMPARE(focusedAtTheBox, before);
