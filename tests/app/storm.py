@@ -1084,6 +1084,11 @@ class Storm:
             if button == 1 and self.reader.exit_at(x, y, target == self.life.main,
                                                    target in popups):
                 return False
+            if target in boxes:
+                # The first click may close the box (on "OK"); the second would then land where
+                # the box was, on the desktop beside the main window, and take the focus from the
+                # program as the attendant's own click there would.
+                count = 1
             self.x.click(x, y, button, count)
         elif kind == "close":
             self.close(event[1], state)
