@@ -1,6 +1,7 @@
 # Sourced by the tests that run the program under a real X server: a private folder and
 # environment, an Xvfb screen managed by openbox, waiting, failing and cleaning up. Set `who`, the
-# name that messages start with, before sourcing it.
+# name that messages start with, before sourcing it. The Wayland session (waylandsession.sh) builds
+# on all of this but the X screen.
 # shellcheck shell=bash
 
 work=$(mktemp -d)
@@ -18,7 +19,13 @@ stop_all() {
     done
     pids=()
 }
-trap 'stop_all; rm -rf "$work"' EXIT
+# Ends what the test started and removes its folder, whether the test passed, failed or was
+# interrupted. A session that builds on this one ends its own processes first, then calls this.
+end_test() {
+    stop_all
+    rm -rf "$work"
+}
+trap end_test EXIT
 
 fail() {
     echo "$who: FAIL: $*" >&2
