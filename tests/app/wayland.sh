@@ -69,8 +69,9 @@ main_focused() { [ "$(window "$main" | cut -f2)" = true ]; }
 wait_for main_focused || fail "the main window did not get the keyboard focus: $(windows)"
 
 # Presses keys through a fresh virtual keyboard: each a key's name, or modifiers and a key joined
-# by "+" (shift+Insert). Qt drops keys that come in the first moments of a new keyboard, hence
-# the leading pause.
+# by "+" (shift+Insert). The new keyboard becomes the seat's active one with a keymap of its own,
+# and the focus leaves the window and enters it again; the leading pause lets the program take all
+# that in before the keys come.
 key() {
     local args=() k parts m
     for k; do

@@ -168,15 +168,23 @@ start_wayland() {
     # the user's.
     [ -z "${run_as[*]}" ] || chown -R "$session_user": "$work"
     chmod 700 "$work" "$XDG_RUNTIME_DIR"
+    # The sanitizer build's leak suppressions (tools/sanitize-test names them in LSAN_OPTIONS) are
+    # in the checkout too, and a program that cannot read them fails: the user reads a copy.
+    if [[ ${LSAN_OPTIONS:-} =~ (^|:)suppressions=([^:]+) ]]; then
+        local suppressions=${BASH_REMATCH[2]}
+        LSAN_OPTIONS=${LSAN_OPTIONS/suppressions=$suppressions/suppressions=$(session_copy "$suppressions")}
+    fi
     printf 'xwayland disable\n' >"$work/sway.conf"
     unset WAYLAND_DISPLAY SWAYSOCK
     start_as_user env WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
         sway --config "$work/sway.conf" >"$work/sway.log" 2>&1
     wait_for sway_ready || fail "sway did not start: $(cat "$work/sway.log")"
-    # A keyboard for the whole session, as a real seat has. sway 1.7 tells a client that its window
-    # has the keyboard focus only if the client had a keyboard when the window was focused: with
-    # none attached, a window that opens never learns it has the focus, and keys from a keyboard
-    # attached later go nowhere. This one sends nothing; it sleeps for an hour, then ends.
+    # A keyboard for the whole session, as a real seat has. Each wtype call attaches a keyboard of
+    # its own and takes it away when done; with no other one, the program's window is without the
+    # keyboard focus in between. sway 1.7 does not give the focus to a keyboard attached after the
+    # window opened at all (its keys go nowhere); with sway 1.10 the focus leaves with each
+    # keyboard, which closes what Alt opened in the menu bar. This one sends nothing: it sleeps for
+    # an hour, then ends.
     start_as_user wtype -s 3600000 >"$work/keyboard.log" 2>&1
     wait_for keyboard_attached || fail "the session's keyboard was not attached: $(cat "$work/keyboard.log")"
 }
