@@ -89,15 +89,24 @@ type_text() {
 
 clipboard() { as_user wl-paste --no-newline 2>/dev/null; }
 
-# Pastes a text through the clipboard, as e2e.sh does under X11. wl-copy serves the clipboard
-# for as long as it runs, until something else takes it; it runs in the foreground here so that
-# the cleanup knows it.
+# Pastes a text into the named field through the clipboard, as e2e.sh does under X11. wl-copy
+# serves the clipboard for as long as it runs, until something else takes it; it runs in the
+# foreground here so that the cleanup knows it. The field is then read back by its own Ctrl+A,
+# Ctrl+C: the program's copy takes the clipboard from wl-copy, which ends, once the program has
+# handled the paste, and only if the field holds something to copy.
 paste() {
-    start_as_user wl-copy --foreground "$1" >>"$work/wl-copy.log" 2>&1
+    local text=$1 field=$2 copier
     clipboard_holds() { [ "$(clipboard)" = "$1" ]; }
-    wait_for clipboard_holds "$1" ||
-        fail "the clipboard did not take \"$1\": $(cat "$work/wl-copy.log")"
+    start_as_user wl-copy --foreground "$text" >>"$work/wl-copy.log" 2>&1
+    copier=$started
+    wait_for clipboard_holds "$text" ||
+        fail "the clipboard did not take \"$text\": $(cat "$work/wl-copy.log")"
     key shift+Insert
+    key ctrl+a ctrl+c
+    copier_ended() { ! group_running "$copier"; }
+    wait_for copier_ended || fail "the $field field copied nothing after Shift+Insert of \"$text\""
+    wait_for clipboard_holds "$text" ||
+        fail "the $field field holds \"$(clipboard)\" after Shift+Insert of \"$text\""
 }
 
 # Waits for the box (a window of the program other than the main one, captioned with the
@@ -166,11 +175,11 @@ check_box "message of the menu bar" space "Программа обслужива
 # With the card: focus starts on "Обслуживание по дисконтной карте"; Tab, Tab reaches "Далее".
 key Tab Tab Return
 key Tab Tab Tab # "Назад", "Анулировать", then the surname field
-paste "Иванов"
+paste "Иванов" surname
 key Tab
-paste "Иван"
+paste "Иван" name
 key Tab
-paste "Иванович"
+paste "Иванович" patronymic
 key Tab Tab Return           # "Выход", "Далее": on to the grades
 key Tab Tab Tab Down         # to grade 80, then the arrow checks grade 92
 key Tab Tab Return           # "Выход", "Далее": on to the amount
