@@ -15,7 +15,9 @@ unset DISPLAY
 # means that a run killed before its cleanup (CTest ends a test that times out with SIGKILL)
 # leaves one user behind at most, which the next run uses and takes away. Runs at the same time
 # share it: each holds a shared lock on it while its session lives, and only a run that can take
-# the lock alone removes the user. Anyone but root runs the session as themselves.
+# the lock alone removes the user. The lock's file stays (in /run/lock, emptied at boot): a run
+# that removed it could leave the next two locking different files. Anyone but root runs the
+# session as themselves.
 session_user_name=naleyka-wayland
 session_user_comment="Naleyka's Wayland test session"
 session_user_lock=/run/lock/naleyka-wayland.lock
