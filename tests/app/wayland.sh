@@ -50,7 +50,7 @@ window() {
 count_windows() {
     local list
     list=$(windows) || return 1
-    [ -z "$list" ] && echo 0 || wc -l <<<"$list"
+    if [ -z "$list" ]; then echo 0; else wc -l <<<"$list"; fi
 }
 
 main=""
