@@ -2,7 +2,7 @@
 # environment, an Xvfb screen managed by openbox, the accessibility bus, waiting, failing and
 # cleaning up. Set `who`, the name that messages start with, before sourcing it; set
 # `session_bus=1` too for a test that needs a private session bus (the accessibility bus lives on
-# one).
+# one). The Wayland session (waylandsession.sh) builds on all of this but the X screen.
 # shellcheck shell=bash
 
 # The script runs again inside dbus-run-session, before anything is made here: the bus ends when
@@ -28,7 +28,13 @@ stop_all() {
     done
     pids=()
 }
-trap 'stop_all; rm -rf "$work"' EXIT
+# Ends what the test started and removes its folder, whether the test passed, failed or was
+# interrupted. A session that builds on this one ends its own processes first, then calls this.
+end_test() {
+    stop_all
+    rm -rf "$work"
+}
+trap end_test EXIT
 
 fail() {
     echo "$who: FAIL: $*" >&2
