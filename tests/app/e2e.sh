@@ -11,8 +11,9 @@ exe=$(realpath "$1")
 entry=${2:-}
 title=naleyka # the application title the boxes carry, from the executable's name
 who=e2e
+here=$(dirname "$(realpath "$0")")
 # shellcheck source=tests/app/xsession.sh
-source "$(dirname "$(realpath "$0")")/xsession.sh"
+source "$here/xsession.sh"
 need Xvfb openbox xdotool xclip xprop localedef
 russian_numbers
 start_x
@@ -46,6 +47,10 @@ key() {
     sleep 0.15
 }
 
+type_text() {
+    xdotool type --delay 40 "$1"
+}
+
 # Pastes a text through the clipboard; typing Cyrillic with xdotool can lose characters.
 paste() {
     printf '%s' "$1" | xclip -quiet -selection clipboard -i >/dev/null 2>&1 &
@@ -55,7 +60,8 @@ paste() {
 }
 
 # Waits for the box (the active window, other than the main one, captioned with the application
-# title), copies it with Ctrl+C, closes it with the given key and prints what was copied.
+# title), copies it with Ctrl+C into $work/box, closes it with the given key and waits for the main
+# window to be active again.
 read_box() {
     local close_key=$1 box=""
     find_box() {
@@ -67,76 +73,16 @@ read_box() {
     printf '' | xclip -selection clipboard -i
     key ctrl+c
     wait_for sh -c 'xclip -o -selection clipboard | grep -q OK' || fail "Ctrl+C copied nothing"
-    xclip -o -selection clipboard
+    xclip -o -selection clipboard >"$work/box"
     key "$close_key"
     wait_for sh -c "! xwininfo -id $box" || fail "$close_key did not close the box"
     wait_for sh -c "[ \"\$(xdotool getactivewindow)\" = $main ]" ||
         fail "the main window did not become active again"
 }
 
-# The copy form of a box whose message has the given lines: dashed lines around the caption, the
-# message and the button, each line ended by CR LF.
-expect_box() {
-    local d=---------------------------
-    printf '%s\r\n' "$d" "$title" "$d" "$@" "$d" "OK   " "$d"
-}
-
-# Reads the next box, closes it with a key and compares it with the lines of its message.
-check_box() {
-    local what=$1 close_key=$2 got want
-    shift 2
-    got=$(read_box "$close_key"; echo x)
-    got=${got%x}
-    want=$(expect_box "$@"; echo x)
-    want=${want%x}
-    if [ "$got" != "$want" ]; then
-        echo "--- expected ($what)"; printf '%s' "$want" | od -c | head -60
-        echo "--- got"; printf '%s' "$got" | od -c | head -60
-        fail "$what"
-    fi
-    echo "e2e: $what: ok, closed by $close_key"
-}
-
-# Alt opens the menu bar on "Файл"; two steps right is "О программе", a command of its own.
-key alt
-key Right Right Return
-check_box "message of the menu bar" space "Программа обслуживания клиентов налейки"
-
-# With the card: focus starts on "Обслуживание по дисконтной карте"; Tab, Tab reaches "Далее".
-key Tab Tab Return
-key Tab Tab Tab # "Назад", "Анулировать", then the surname field
-paste "Иванов"
-key Tab
-paste "Иван"
-key Tab
-paste "Иванович"
-key Tab Tab Return           # "Выход", "Далее": on to the grades
-key Tab Tab Tab Down         # to grade 80, then the arrow checks grade 92
-key Tab Tab Return           # "Выход", "Далее": on to the amount
-key Tab Tab Tab              # the amount field
-xdotool type --delay 40 "500"
-key Tab Tab Return           # "Готово"
-# The receipt's last line ends in CR LF too, hence the empty line at its end.
-check_box "receipt with the card" Return "Фамилия: Иванов" "Имя: Иван" "Отчество: Иванович" \
-    "Оплаченная сумма: 500 руб." "Марка топлива: 92" \
-    "Стоимость 1 литра со скидкой 10%: 18 руб." "Количество литров: 27" "Сдача: 14 руб." ""
-
-# Without the card: "Анулировать" starts over, Tab lands on the first choice, Down checks the other.
-key Tab Tab Return
-key Tab Down
-key Tab Tab Return           # "Далее": straight to the grades
-key Tab Tab Tab Down Down    # grade 96
-key Tab Tab Return           # to the amount
-key Tab Tab Tab
-xdotool type --delay 40 "1,,2"
-key Tab Tab Return
-check_box "error box" Escape "'1,,2' is not a valid floating point value."
-# The wizard stayed on the amount page with the text as typed: correct it and settle.
-key Tab Tab Tab              # entering the field selects its text, so typing replaces it
-xdotool type --delay 40 "100,5"
-key Tab Tab Return
-check_box "receipt without the card" alt+F4 "Оплаченная сумма: 100,5 руб." "Марка топлива: 96" \
-    "Стоимость 1 литра: 22 руб." "Количество литров: 4" "Сдача: 12,5 руб." ""
+# shellcheck source=tests/app/customers.sh
+source "$here/customers.sh"
+serve_customers alt+F4
 
 # Alt+F4 closes the main window, which ends the program with exit code 0.
 xdotool windowactivate --sync "$main" 2>/dev/null || true
