@@ -260,10 +260,11 @@ void TestWindowAccess::boxLife_data() {
     QTest::addColumn<QString>("shown");
     // Twice each: the second box of a session is made once the boxes' interface is known.
     for (int n : {1, 2}) {
-        QTest::addRow("message %d", n) << false << QStringLiteral("naleyka")
-                                       << QStringLiteral("текст спавки");
-        QTest::addRow("error %d", n) << true << QStringLiteral("naleyka")
-                                     << QStringLiteral("'1,,2' is not a valid floating point value.");
+        QTest::addRow("message %d", n)
+            << false << QStringLiteral("naleyka") << QStringLiteral("текст спавки");
+        QTest::addRow("error %d", n)
+            << true << QStringLiteral("naleyka")
+            << QStringLiteral("'1,,2' is not a valid floating point value.");
     }
     QTest::newRow("untitled") << false << QString() << QStringLiteral("текст Об авторе");
 }
@@ -281,8 +282,8 @@ void TestWindowAccess::boxLife() {
     alignas(ErrorBox) std::byte place[sizeof(ErrorBox)];
     {
         BoxReader reader(place);
-        const QString message = error ? QStringLiteral("'1,,2' is not a valid floating point value")
-                                      : shown;
+        const QString message =
+            error ? QStringLiteral("'1,,2' is not a valid floating point value") : shown;
         MessageBox* box = error ? new (place) ErrorBox(message) : new (place) MessageBox(message);
         QCOMPARE(box->textLabel()->text(), shown);
         QTimer::singleShot(0, box, [box] { box->accept(); });
