@@ -40,8 +40,8 @@ def application():
 
 
 # The roles met here, by the names older AT-SPI libraries gave them. Roles are compared by their
-# value: the names are the library's own and change between its versions (at-spi2-core 2.46 calls
-# a push button "button").
+# value: the names are the library's own and change between its versions (libatspi 2.56 calls a
+# push button "button", where 2.46 called it "push button").
 ROLES = {
     "alert": pyatspi.ROLE_ALERT,
     "frame": pyatspi.ROLE_FRAME,
