@@ -207,6 +207,35 @@ SANITIZER_REPORT = re.compile(
     r"ERROR: (AddressSanitizer|LeakSanitizer|UndefinedBehaviorSanitizer)[^\n]*|runtime error:[^\n]*")
 
 
+# Qt's accessibility bridge (its AT-SPI application adaptor) holds back every key press and
+# release while it asks the screen reader's registry whether a listener takes the key, keeping a
+# copy of the key event (88 bytes) until the answer comes, and it deletes nothing still waiting
+# when the program ends. A close by a key (Alt+F4, Return on "Выход") can end the program before
+# the answer for one of its keys: LeakSanitizer then reports that one copy, allocated in libQt6Gui
+# (in the function that also makes the D-Bus call to the registry), whose frames the fast unwinder
+# cannot walk. Exactly that report, alone, is Qt's and not the program's.
+QT_HELD_KEY_LEAK = re.compile(
+    r"=+\n==\d+==ERROR: LeakSanitizer: detected memory leaks\n\n"
+    r"Direct leak of 88 byte\(s\) in 1 object\(s\) allocated from:\n"
+    r" +#0 0x[0-9a-f]+ in operator new\(unsigned long\)[^\n]*\n"
+    r" +#1 0x[0-9a-f]+ +\([^()\n]*/libQt6Gui\.so\.6\+0x[0-9a-f]+\)\n\n"
+    r"SUMMARY: AddressSanitizer: 88 byte\(s\) leaked in 1 allocation\(s\)\.\n")
+# The status the sanitizers end the program with (tools/sanitizer-options).
+SANITIZER_EXIT = 23
+
+
+def without_held_key_leak(log, code):
+    """The log and exit status as they would be without Qt's leak of a held key event (above),
+    when that is the log's only sanitizer report; else both as they are."""
+    found = QT_HELD_KEY_LEAK.search(log)
+    if code != SANITIZER_EXIT or not found:
+        return log, code
+    rest = log[:found.start()] + log[found.end():]
+    if SANITIZER_REPORT.search(rest):
+        return log, code
+    return rest, 0
+
+
 def sanitizer_kind(log):
     """The kind of the first sanitizer report in a log ("AddressSanitizer: SEGV", ...), or None."""
     found = SANITIZER_REPORT.search(log)
@@ -920,7 +949,10 @@ class Storm:
         if life.popen.poll() is None:
             return
         code = life.popen.returncode
-        log = life.text()
+        log, code = without_held_key_leak(life.text(), life.popen.returncode)
+        if code != life.popen.returncode:
+            say("the program ended leaking only the key event Qt's accessibility bridge still "
+                "held (Qt's leak, not the program's)")
         report = sanitizer_kind(log)
         # The report from its start (its first frames say the most), else the log's end.
         found = SANITIZER_REPORT.search(log)
