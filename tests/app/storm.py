@@ -948,7 +948,6 @@ class Storm:
         life = self.life
         if life.popen.poll() is None:
             return
-        code = life.popen.returncode
         log, code = without_held_key_leak(life.text(), life.popen.returncode)
         if code != life.popen.returncode:
             say("the program ended leaking only the key event Qt's accessibility bridge still "

@@ -75,7 +75,8 @@ as_user() {
 # waits for it and ends with its exit status.
 start_as_user() {
     # setsid makes the command lead a new group without forking, so that whatever it starts in turn
-    # is ended with it.
+    # is ended with it. Not through as_user: a function sent to the background runs in a subshell,
+    # and $! would be the subshell's id, not the command's.
     "${run_as[@]}" env -C "$work" HOME="$HOME" setsid "$@" &
     runner=$!
     started=$runner
