@@ -8,6 +8,7 @@
 # The script runs again inside dbus-run-session, before anything is made here: the bus ends when
 # the script does.
 if [ -n "${session_bus:-}" ] && [ -z "${NALEYKA_SESSION_BUS:-}" ]; then
+    # shellcheck disable=SC2154 # $who is set by the sourcing script
     command -v dbus-run-session >/dev/null ||
         { echo "$who: dbus-run-session is missing (tools/setup installs it)"; exit 1; }
     NALEYKA_SESSION_BUS=1 exec dbus-run-session -- bash "$0" "$@"
@@ -67,6 +68,7 @@ wait_for() {
 export LANG=C.UTF-8
 unset LC_ALL LC_NUMERIC LANGUAGE WAYLAND_DISPLAY QT_QPA_PLATFORM QT_SCALE_FACTOR
 export XDG_RUNTIME_DIR=$work/runtime HOME=$work/home
+# shellcheck disable=SC2174 # both are made directly in $work, which exists: -m applies to each
 mkdir -m 700 -p "$XDG_RUNTIME_DIR" "$HOME"
 
 # The program's environment, `app_env`: the Russian locale for numbers (the comma as decimal
@@ -84,6 +86,7 @@ russian_numbers() {
 
 # An X screen of the given size (default 1280x1024) on a free display, which Xvfb picks and writes
 # to a pipe, managed by openbox; sets DISPLAY. Every X client started afterwards ends with the server.
+# shellcheck disable=SC2120 # the size is optional: the callers want the default screen
 start_x() {
     local size=${1:-1280x1024} display
     mkfifo "$work/display"
