@@ -12,4 +12,4 @@ PYTHONPATH:
 EXE is the program, WORK a folder for its log; storm.sh passes the STORM_* settings on.
 
 One module per concern, each saying at its top what it holds (the README lists them). Nothing is
-imported here: the shrinker's tests need no display."""
+imported here: bench/latency takes the X driver alone, and the shrinker's tests need no display."""

@@ -1,6 +1,7 @@
 """The X side of driving the program: one connection to the X server that sends input through XTest
 (keys, the pointer, pastes from a clipboard this process owns), reads the windows' state as the
-window manager keeps it, and synchronises with the program by _NET_WM_PING round trips.
+window manager keeps it, and synchronises with the program by _NET_WM_PING round trips. The storm
+drives the program through it, and so does bench/latency.
 
 Needs python3-xlib (Debian's python3)."""
 
@@ -32,8 +33,8 @@ class XDriver:
         # Answers to pings come to the root window, sent to those who watch its structure.
         self.root.change_attributes(event_mask=X.StructureNotifyMask)
         atoms = ("WM_PROTOCOLS _NET_WM_PING _NET_WM_PID _NET_WM_NAME UTF8_STRING _NET_CLIENT_LIST "
-                 "_NET_ACTIVE_WINDOW _NET_WM_WINDOW_TYPE _NET_WM_WINDOW_TYPE_TOOLTIP "
-                 "_NET_REQUEST_FRAME_EXTENTS _NET_FRAME_EXTENTS "
+                 "_NET_ACTIVE_WINDOW _NET_WM_USER_TIME _NET_WM_WINDOW_TYPE "
+                 "_NET_WM_WINDOW_TYPE_TOOLTIP _NET_REQUEST_FRAME_EXTENTS _NET_FRAME_EXTENTS "
                  "CLIPBOARD TARGETS INCR TEXT text/plain;charset=utf-8 STORM_CLIP WM_STATE")
         self.atom = {name: self.d.intern_atom(name) for name in atoms.split()}
         # An unmapped window of our own: owns the clipboard, receives it, and asks the window
@@ -71,6 +72,23 @@ class XDriver:
             if alive is not None:
                 alive()
             select.select([self.d], [], [], min(remaining, 0.02))
+
+    def drain(self):
+        """Handles or drops every event that has come so far, after a round trip to the server."""
+        self.d.sync()
+        while self.d.pending_events():
+            self._handle(self.d.next_event())
+
+    def watch_new_windows(self):
+        """Asks for the map events of the root's children (new frames, menus) too."""
+        self.root.change_attributes(event_mask=X.StructureNotifyMask | X.SubstructureNotifyMask)
+        self.d.sync()
+
+    def watch_properties(self, wid, on=True):
+        """Asks for a window's property changes (or stops asking)."""
+        w = self.d.create_resource_object("window", wid)
+        w.change_attributes(event_mask=X.PropertyChangeMask if on else X.NoEventMask)
+        self.d.flush()
 
     def _handle(self, e):
         if e.type == X.SelectionRequest:
@@ -138,6 +156,16 @@ class XDriver:
             xtest.fake_input(self.d, X.KeyRelease, code)
         self.d.flush()
         self._keys_down(codes, False)
+
+    def tap(self, combo):
+        """Presses and releases a key and its modifiers at once, without waiting for the server to
+        take them in (a benchmark times from here)."""
+        codes = self.codes(combo)
+        for code in codes:
+            xtest.fake_input(self.d, X.KeyPress, code)
+        for code in reversed(codes):
+            xtest.fake_input(self.d, X.KeyRelease, code)
+        self.d.flush()
 
     def _pointer(self, check):
         for _ in range(5000):
@@ -260,6 +288,11 @@ class XDriver:
             return window.get_attributes().map_state == X.IsViewable
         except xerror.XError:
             return False
+
+    def input_focus(self):
+        """The id of the window with the keyboard focus (X.NONE, X.PointerRoot for none)."""
+        focus = self.d.get_input_focus().focus
+        return focus if isinstance(focus, int) else int(focus.id)
 
     def active(self):
         value = self.prop(self.root, "_NET_ACTIVE_WINDOW")
