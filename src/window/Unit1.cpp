@@ -3,6 +3,7 @@
 #include "errorbox.h"
 #include "hintfilter.h"
 #include "hintstyle.h"
+#include "menubarfocus.h"
 #include "messagebox.h"
 #include "purchase/failure.h"
 #include "radiorules.h"
@@ -11,7 +12,6 @@
 #include "windowview.h"
 #include "wizard/wizard.h"
 
-#include <QApplication>
 #include <QFontDatabase>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -90,14 +90,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::T
     connect(ui->N9, &QAction::triggered, this, &TForm1::N9Click);
     connect(ui->N10, &QAction::triggered, this, &TForm1::N10Click);
 
-    // The bar takes the focus when Alt starts its navigation; which control had it is known
-    // only at that moment.
-    QMenuBar* bar = menuBar();
-    focusWatch_ =
-        connect(qApp, &QApplication::focusChanged, this, [this, bar](QWidget* old, QWidget* now) {
-            if (now == bar && old != nullptr && old != bar && old->window() == this)
-                beforeMenu_ = old;
-        });
+    menuBarFocus_ = std::make_unique<MenuBarFocus>(*menuBar(), *ui->scroll);
 
     messageSink_ = [this](const QString& message) { MessageBox::inform(this, message); };
     view_ = std::make_unique<WindowView>(*this, *ui->scroll,
@@ -113,32 +106,15 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::T
     FormCreate();
 }
 
-TForm1::~TForm1() {
-    // The controls are deleted after this body, and every focus change on the way would reach a
-    // window already half gone.
-    disconnect(focusWatch_);
-}
+TForm1::~TForm1() = default;
 
 void TForm1::setMessageSink(MessageSink sink) {
     messageSink_ = std::move(sink);
 }
 
 void TForm1::showMessage(const QString& message) {
-    releaseMenuBar();
+    menuBarFocus_->release();
     messageSink_(message);
-}
-
-// A command chosen on the menu bar runs while the bar may still hold the focus: navigated with the
-// keyboard, or left holding it by a menu opened and closed with the mouse meanwhile. Left so, the
-// bar would have it back after the box: no control would be focused, and a screen reader would
-// hear of no focus at all when the box closed.
-void TForm1::releaseMenuBar() {
-    if (!menuBar()->hasFocus())
-        return;
-    QWidget* back = beforeMenu_;
-    if (back == nullptr || !back->isVisibleTo(this) || !back->isEnabled())
-        back = ui->scroll;
-    back->setFocus(Qt::MenuBarFocusReason);
 }
 
 // Every way to a wizard command (its button, its menu item, a click from code) passes through
@@ -159,7 +135,7 @@ void TForm1::runCommand(void (Wizard::*command)(QObject*)) {
     try {
         ((*wizard_).*command)(sender());
     } catch (const Failure& failure) {
-        releaseMenuBar();
+        menuBarFocus_->release();
         ErrorBox::report(this, failure.message());
     }
 }

@@ -1,8 +1,6 @@
 #pragma once
 
 #include <QMainWindow>
-#include <QMetaObject>
-#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -13,6 +11,7 @@ class TForm1;
 }
 class HintFilter;
 class HintStyle;
+class MenuBarFocus;
 class RadioRules;
 class View;
 class Wizard;
@@ -60,22 +59,18 @@ private:
     // Runs a wizard command; a failure raised inside it ends the command there and is reported in
     // the error box, so that none ever reaches Qt's event loop.
     void runCommand(void (Wizard::*command)(QObject*));
-    // Before a box: the menu bar, if it holds the keyboard focus, gives it back to the control
-    // that had it before the bar took it (to the window itself if that control is gone from
-    // sight), so that the focus is there when the box closes.
-    void releaseMenuBar();
     // The amount field's key filter: a character set to null never reaches the field.
     void sumKeyPress(QObject* sender, QChar& key);
     bool passesSumKeyPress(const QString& typed);
 
     std::unique_ptr<Ui::TForm1> ui;
+    // Owned here rather than by the window as its child: members go before the controls do, and
+    // every focus change of their deletion would otherwise reach a window already half gone.
+    std::unique_ptr<MenuBarFocus> menuBarFocus_;
     HintStyle* hintStyle_ = nullptr;
     HintFilter* hintFilter_ = nullptr;
     RadioRules* radioRules_ = nullptr;
     std::unique_ptr<View> view_;
     std::unique_ptr<Wizard> wizard_;
     MessageSink messageSink_;
-    // The control that had the focus when the menu bar last took it.
-    QPointer<QWidget> beforeMenu_;
-    QMetaObject::Connection focusWatch_;
 };
