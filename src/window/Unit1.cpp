@@ -1,10 +1,8 @@
 #include "Unit1.h"
 
-#include "errorbox.h"
 #include "hintfilter.h"
 #include "hintstyle.h"
 #include "menubarfocus.h"
-#include "messagebox.h"
 #include "purchase/failure.h"
 #include "radiorules.h"
 #include "ui_Unit1.h"
@@ -92,9 +90,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::T
 
     menuBarFocus_ = std::make_unique<MenuBarFocus>(*menuBar(), *ui->scroll);
 
-    messageSink_ = [this](const QString& message) { MessageBox::inform(this, message); };
-    view_ = std::make_unique<WindowView>(*this, *ui->scroll,
-                                         [this](const QString& message) { showMessage(message); });
+    view_ = std::make_unique<WindowView>(*this, *ui->scroll, *menuBarFocus_);
     wizard_ = std::make_unique<Wizard>(*view_);
     readSeparator();
 
@@ -108,13 +104,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::T
 
 TForm1::~TForm1() = default;
 
-void TForm1::setMessageSink(MessageSink sink) {
-    messageSink_ = std::move(sink);
-}
-
-void TForm1::showMessage(const QString& message) {
-    menuBarFocus_->release();
-    messageSink_(message);
+View& TForm1::view() {
+    return *view_;
 }
 
 // Every way to a wizard command (its button, its menu item, a click from code) passes through
@@ -135,8 +126,7 @@ void TForm1::runCommand(void (Wizard::*command)(QObject*)) {
     try {
         ((*wizard_).*command)(sender());
     } catch (const Failure& failure) {
-        menuBarFocus_->release();
-        ErrorBox::report(this, failure.message());
+        view_->showError(failure.message());
     }
 }
 
@@ -166,15 +156,15 @@ void TForm1::N7Click() {
 }
 
 void TForm1::N8Click() {
-    showMessage(QStringLiteral("текст спавки"));
+    view_->showMessage(QStringLiteral("текст спавки"));
 }
 
 void TForm1::N9Click() {
-    showMessage(QStringLiteral("Программа обслуживания клиентов налейки"));
+    view_->showMessage(QStringLiteral("Программа обслуживания клиентов налейки"));
 }
 
 void TForm1::N10Click() {
-    showMessage(QStringLiteral("текст Об авторе"));
+    view_->showMessage(QStringLiteral("текст Об авторе"));
 }
 
 void TForm1::readSeparator() {

@@ -1,9 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
-#include <QString>
 
-#include <functional>
 #include <memory>
 
 namespace Ui {
@@ -14,6 +12,7 @@ class HintStyle;
 class MenuBarFocus;
 class RadioRules;
 class View;
+class WindowView;
 class Wizard;
 
 // The main window: the four pages of the wizard, its buttons and menu. The layout is Unit1.ui;
@@ -25,14 +24,8 @@ public:
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
 
-    // Where the program's messages and the receipt go: shows one modally and returns when it has
-    // been closed. The default is the message box; tests put a recorder in its place.
-    using MessageSink = std::function<void(const QString&)>;
-    void setMessageSink(MessageSink sink);
-    void showMessage(const QString& message);
-
     Wizard& wizard() { return *wizard_; }
-    View& view() { return *view_; }
+    View& view();
 
 public Q_SLOTS:
     void nextClick();
@@ -70,7 +63,6 @@ private:
     HintStyle* hintStyle_ = nullptr;
     HintFilter* hintFilter_ = nullptr;
     RadioRules* radioRules_ = nullptr;
-    std::unique_ptr<View> view_;
+    std::unique_ptr<WindowView> view_;
     std::unique_ptr<Wizard> wizard_;
-    MessageSink messageSink_;
 };
