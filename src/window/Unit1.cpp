@@ -1,9 +1,9 @@
 #include "Unit1.h"
 
+#include "failureboundary.h"
 #include "hintfilter.h"
 #include "hintstyle.h"
 #include "menubarfocus.h"
-#include "purchase/failure.h"
 #include "radiorules.h"
 #include "ui_Unit1.h"
 #include "windowplacer.h"
@@ -92,6 +92,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::T
 
     view_ = std::make_unique<WindowView>(*this, *ui->scroll, *menuBarFocus_);
     wizard_ = std::make_unique<Wizard>(*view_);
+    failures_ = std::make_unique<FailureBoundary>(*wizard_, *view_);
     readSeparator();
 
     // The window opens where it was designed, not centred, with the designed client area; on a
@@ -111,23 +112,15 @@ View& TForm1::view() {
 // Every way to a wizard command (its button, its menu item, a click from code) passes through
 // these three handlers, so the failure boundary around them covers them all.
 void TForm1::nextClick() {
-    runCommand(&Wizard::nextClick);
+    failures_->run(&Wizard::nextClick, sender());
 }
 
 void TForm1::nazadClick() {
-    runCommand(&Wizard::nazadClick);
+    failures_->run(&Wizard::nazadClick, sender());
 }
 
 void TForm1::anulirClick() {
-    runCommand(&Wizard::anulirClick);
-}
-
-void TForm1::runCommand(void (Wizard::*command)(QObject*)) {
-    try {
-        ((*wizard_).*command)(sender());
-    } catch (const Failure& failure) {
-        view_->showError(failure.message());
-    }
+    failures_->run(&Wizard::anulirClick, sender());
 }
 
 void TForm1::FormCreate() {

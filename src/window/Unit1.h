@@ -7,6 +7,7 @@
 namespace Ui {
 class TForm1;
 }
+class FailureBoundary;
 class HintFilter;
 class HintStyle;
 class MenuBarFocus;
@@ -49,9 +50,6 @@ private:
     void FormCreate();
     // The user's decimal separator, as Qt reads it from the environment; "." when it cannot.
     void readSeparator();
-    // Runs a wizard command; a failure raised inside it ends the command there and is reported in
-    // the error box, so that none ever reaches Qt's event loop.
-    void runCommand(void (Wizard::*command)(QObject*));
     // The amount field's key filter: a character set to null never reaches the field.
     void sumKeyPress(QObject* sender, QChar& key);
     bool passesSumKeyPress(const QString& typed);
@@ -65,4 +63,5 @@ private:
     RadioRules* radioRules_ = nullptr;
     std::unique_ptr<WindowView> view_;
     std::unique_ptr<Wizard> wizard_;
+    std::unique_ptr<FailureBoundary> failures_;
 };
