@@ -5,14 +5,13 @@
 #include "hintstyle.h"
 #include "menubarfocus.h"
 #include "radiorules.h"
+#include "sumkeyfilter.h"
 #include "ui_Unit1.h"
 #include "windowplacer.h"
 #include "windowview.h"
 #include "wizard/wizard.h"
 
 #include <QFontDatabase>
-#include <QInputMethodEvent>
-#include <QKeyEvent>
 #include <QLocale>
 #include <QMenuBar>
 
@@ -74,7 +73,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::T
         control->installEventFilter(hintFilter_);
     }
 
-    ui->sum->installEventFilter(this);
+    sumKeys_ = std::make_unique<SumKeyFilter>(
+        *ui->sum, [this](QObject* sender, QChar& key) { sumKeyPress(sender, key); });
 
     connect(ui->next, &QPushButton::clicked, this, &TForm1::nextClick);
     connect(ui->nazad, &QPushButton::clicked, this, &TForm1::nazadClick);
@@ -175,42 +175,4 @@ void TForm1::sumKeyPress(QObject*, QChar& key) {
     const bool digit = key >= QLatin1Char('0') && key <= QLatin1Char('9');
     if (!digit && key != QLatin1Char(',') && key != QLatin1Char('\b'))
         key = QChar();
-}
-
-bool TForm1::passesSumKeyPress(const QString& typed) {
-    for (QChar key : typed) {
-        sumKeyPress(ui->sum, key);
-        if (key.isNull())
-            return false;
-    }
-    return true;
-}
-
-bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != ui->sum)
-        return QMainWindow::eventFilter(watched, event);
-    if (event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        // Delete carries a character on X11, and Tab one everywhere, yet neither is typed into
-        // the field: Delete edits it, Tab leaves it.
-        const int code = key->key();
-        if (code == Qt::Key_Delete || code == Qt::Key_Tab || code == Qt::Key_Backtab)
-            return false;
-        // Keys with no character (arrows, Home, End, Shift+Insert) reach the field untouched;
-        // Ctrl+A, Ctrl+C, Ctrl+V, Ctrl+X and Ctrl+Z carry one, which the filter discards.
-        return !passesSumKeyPress(key->text());
-    }
-    if (event->type() == QEvent::InputMethod) {
-        // Characters composed by an input method are typed characters too.
-        auto* input = static_cast<QInputMethodEvent*>(event);
-        QString passed;
-        for (QChar key : input->commitString()) {
-            sumKeyPress(ui->sum, key);
-            if (!key.isNull())
-                passed += key;
-        }
-        if (passed != input->commitString())
-            input->setCommitString(passed, input->replacementStart(), input->replacementLength());
-    }
-    return QMainWindow::eventFilter(watched, event);
 }

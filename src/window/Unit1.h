@@ -12,6 +12,7 @@ class HintFilter;
 class HintStyle;
 class MenuBarFocus;
 class RadioRules;
+class SumKeyFilter;
 class View;
 class WindowView;
 class Wizard;
@@ -42,7 +43,6 @@ public Q_SLOTS:
     void N10Click();
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     // Reads the decimal separator again when Qt announces a change of the locale.
     void changeEvent(QEvent* event) override;
 
@@ -50,13 +50,14 @@ private:
     void FormCreate();
     // The user's decimal separator, as Qt reads it from the environment; "." when it cannot.
     void readSeparator();
-    // The amount field's key filter: a character set to null never reaches the field.
+    // The amount field's key press handler: a character set to null never reaches the field.
     void sumKeyPress(QObject* sender, QChar& key);
-    bool passesSumKeyPress(const QString& typed);
 
     std::unique_ptr<Ui::TForm1> ui;
-    // Owned here rather than by the window as its child: members go before the controls do, and
-    // every focus change of their deletion would otherwise reach a window already half gone.
+    // Owned here rather than by the window as its children: members go before the controls do,
+    // so that none of these is reached by the focus changes and events of the controls' deletion,
+    // and each goes before what it refers to.
+    std::unique_ptr<SumKeyFilter> sumKeys_;
     std::unique_ptr<MenuBarFocus> menuBarFocus_;
     HintStyle* hintStyle_ = nullptr;
     HintFilter* hintFilter_ = nullptr;
