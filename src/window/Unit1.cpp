@@ -5,6 +5,7 @@
 #include "hintstyle.h"
 #include "menubarfocus.h"
 #include "radiorules.h"
+#include "separatorwatch.h"
 #include "sumkeyfilter.h"
 #include "ui_Unit1.h"
 #include "windowplacer.h"
@@ -12,7 +13,6 @@
 #include "wizard/wizard.h"
 
 #include <QFontDatabase>
-#include <QLocale>
 #include <QMenuBar>
 
 namespace {
@@ -93,7 +93,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::T
     view_ = std::make_unique<WindowView>(*this, *ui->scroll, *menuBarFocus_);
     wizard_ = std::make_unique<Wizard>(*view_);
     failures_ = std::make_unique<FailureBoundary>(*wizard_, *view_);
-    readSeparator();
+    separator_ = std::make_unique<SeparatorWatch>(*this, *wizard_);
 
     // The window opens where it was designed, not centred, with the designed client area; on a
     // screen that cannot hold it there, it moves just enough to lie wholly on the screen.
@@ -158,17 +158,6 @@ void TForm1::N9Click() {
 
 void TForm1::N10Click() {
     view_->showMessage(QStringLiteral("текст Об авторе"));
-}
-
-void TForm1::readSeparator() {
-    const QString point = QLocale::system().decimalPoint();
-    wizard_->setSeparator(point.isEmpty() ? QLatin1Char('.') : point.front());
-}
-
-void TForm1::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::LocaleChange)
-        readSeparator();
-    QMainWindow::changeEvent(event);
 }
 
 void TForm1::sumKeyPress(QObject*, QChar& key) {

@@ -12,6 +12,7 @@ class HintFilter;
 class HintStyle;
 class MenuBarFocus;
 class RadioRules;
+class SeparatorWatch;
 class SumKeyFilter;
 class View;
 class WindowView;
@@ -42,14 +43,8 @@ public Q_SLOTS:
     void N9Click();
     void N10Click();
 
-protected:
-    // Reads the decimal separator again when Qt announces a change of the locale.
-    void changeEvent(QEvent* event) override;
-
 private:
     void FormCreate();
-    // The user's decimal separator, as Qt reads it from the environment; "." when it cannot.
-    void readSeparator();
     // The amount field's key press handler: a character set to null never reaches the field.
     void sumKeyPress(QObject* sender, QChar& key);
 
@@ -65,4 +60,5 @@ private:
     std::unique_ptr<WindowView> view_;
     std::unique_ptr<Wizard> wizard_;
     std::unique_ptr<FailureBoundary> failures_;
+    std::unique_ptr<SeparatorWatch> separator_;
 };
