@@ -8,35 +8,28 @@
 #include "separatorwatch.h"
 #include "sumkeyfilter.h"
 #include "ui_Unit1.h"
+#include "windowfont.h"
 #include "windowplacer.h"
 #include "windowview.h"
 #include "wizard/wizard.h"
 
-#include <QFontDatabase>
 #include <QMenuBar>
 
 namespace {
-
-// "MS Sans Serif" 8 pt where the system has it. Debian has none: Liberation Sans keeps Arial's
-// widths, the closest match among the sans serifs shipped, but at 8 pt "Отчество" and "руб." come
-// out one pixel wider than their labels, so it is narrowed slightly until every caption fits.
-QFont windowFont() {
-    const QString designed = QStringLiteral("MS Sans Serif");
-    if (QFontDatabase::hasFamily(designed)) {
-        QFont font(designed);
-        font.setPointSize(8);
-        return font;
-    }
-    QFont font(QStringLiteral("Liberation Sans"));
-    font.setPointSize(8);
-    font.setStretch(97);
-    return font;
-}
 
 // A click from code runs the button's click handler, whether the button is enabled or not (a
 // QAbstractButton::click() on a disabled button would do nothing).
 void clickFromCode(QAbstractButton* button) {
     Q_EMIT button->clicked(false);
+}
+
+// The separators of "Файл" carry their names like the other items; the layout cannot name them.
+void nameSeparators(QMenu& file) {
+    int separators = 0;
+    for (QAction* item : file.actions()) {
+        if (item->isSeparator())
+            item->setObjectName(separators++ == 0 ? QStringLiteral("N4") : QStringLiteral("N6"));
+    }
 }
 
 // The designed client area under the menu bar.
@@ -49,28 +42,22 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::T
     ui->setupUi(this);
     // Made after the controls, so that, as children are deleted in order, the controls go first
     // and none is left with a deleted style or filter.
-    hintStyle_ = new HintStyle(this);
-    hintFilter_ = new HintFilter(this);
-    radioRules_ = new RadioRules(this);
+    auto* hintStyle = new HintStyle(this);
+    auto* hintFilter = new HintFilter(this);
+    auto* radioRules = new RadioRules(this);
     setFont(windowFont());
     ui->canvas->setBackgroundRole(QPalette::Button);
-
-    // The separators of "Файл" carry their names like the other items.
-    int separators = 0;
-    for (QAction* item : ui->N1->actions()) {
-        if (item->isSeparator())
-            item->setObjectName(separators++ == 0 ? QStringLiteral("N4") : QStringLiteral("N6"));
-    }
+    nameSeparators(*ui->N1);
 
     for (QRadioButton* radio : {ui->dyes, ui->dno, ui->mt1, ui->mt2, ui->mt3, ui->mt4})
-        radioRules_->add(radio);
+        radioRules->add(radio);
 
     const QList<QWidget*> hinted = {ui->dyes,  ui->dno,  ui->famk,  ui->imk,   ui->otk,
                                     ui->mt1,   ui->mt2,  ui->mt3,   ui->mt4,   ui->sum,
                                     ui->vihod, ui->next, ui->nazad, ui->anulir};
     for (QWidget* control : hinted) {
-        control->setStyle(hintStyle_);
-        control->installEventFilter(hintFilter_);
+        control->setStyle(hintStyle);
+        control->installEventFilter(hintFilter);
     }
 
     sumKeys_ = std::make_unique<SumKeyFilter>(
@@ -89,7 +76,6 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::T
     connect(ui->N10, &QAction::triggered, this, &TForm1::N10Click);
 
     menuBarFocus_ = std::make_unique<MenuBarFocus>(*menuBar(), *ui->scroll);
-
     view_ = std::make_unique<WindowView>(*this, *ui->scroll, *menuBarFocus_);
     wizard_ = std::make_unique<Wizard>(*view_);
     failures_ = std::make_unique<FailureBoundary>(*wizard_, *view_);

@@ -8,18 +8,17 @@ namespace Ui {
 class TForm1;
 }
 class FailureBoundary;
-class HintFilter;
-class HintStyle;
 class MenuBarFocus;
-class RadioRules;
 class SeparatorWatch;
 class SumKeyFilter;
 class View;
 class WindowView;
 class Wizard;
 
-// The main window: the four pages of the wizard, its buttons and menu. The layout is Unit1.ui;
-// the wizard's commands drive the controls through the view bound here.
+// The main window: the four pages of the wizard, its buttons and menu, and their handlers. The
+// layout is Unit1.ui; the wizard's commands drive the controls through the view bound here, and
+// the machinery around the handlers (focus, keys, boxes, locale, placement) lives in classes of
+// its own.
 class TForm1 : public QMainWindow {
     Q_OBJECT
 
@@ -54,9 +53,6 @@ private:
     // and each goes before what it refers to.
     std::unique_ptr<SumKeyFilter> sumKeys_;
     std::unique_ptr<MenuBarFocus> menuBarFocus_;
-    HintStyle* hintStyle_ = nullptr;
-    HintFilter* hintFilter_ = nullptr;
-    RadioRules* radioRules_ = nullptr;
     std::unique_ptr<WindowView> view_;
     std::unique_ptr<Wizard> wizard_;
     std::unique_ptr<FailureBoundary> failures_;
