@@ -1,11 +1,16 @@
 #include "Unit1.h"
 #include "apptitle.h"
 #include "messagebox.h"
+#include "sandbox.h"
 
 #include <QApplication>
 #include <QIcon>
 
 int main(int argc, char* argv[]) {
+    // Nothing is stored and nothing goes out, and the kernel holds the program to it (sandbox.h).
+    // First of all, while this is the only thread: the restriction binds the calling thread and
+    // the threads it starts afterwards, not those already running.
+    Sandbox::restrictProcess();
     QApplication application(argc, argv);
 
     // Every box carries the application title, taken from the executable's name. Qt's display
