@@ -29,7 +29,7 @@ frame_of() {
 check_screen() {
     local width=$1 height=$2 factor=$3 designed=$4
     local name="${width}x${height} at ${factor}"
-    start_x "${width}x${height}"
+    screen_size=${width}x${height} start_x
 
     QT_SCALE_FACTOR=$factor "$exe" >"$work/naleyka.log" 2>&1 &
     local app=$!

@@ -6,26 +6,22 @@
 # windows are seen in sway's tree. With NALEYKA_SHOTS set to a folder, a screenshot of each box is
 # left there.
 #
-# Usage: wayland.sh path/to/naleyka [desktop-entry]
-# With a desktop entry, it must be named after the windows' app_id: Wayland desktops find a
-# window's menu entry (its name and icon) by that name.
+# Usage: wayland.sh path/to/naleyka desktop-entry
+# The windows' app_id must be the desktop entry's name: Wayland desktops find a window's menu entry
+# (its name and icon) by it.
 set -euo pipefail
 
 exe=$(realpath "$1")
-entry=${2:-}
+entry=$2
 title=naleyka # the application title the boxes carry, from the executable's name
-app_id=io.github.naleyka.Naleyka
+app_id=$(basename "$entry" .desktop)
 who=wayland
 here=$(dirname "$(realpath "$0")")
 # shellcheck source=tests/app/waylandsession.sh
 source "$here/waylandsession.sh"
 need localedef
 [ -z "${NALEYKA_SHOTS:-}" ] || need grim
-if [ -n "$entry" ]; then
-    [ -f "$entry" ] || fail "no desktop entry $entry"
-    [ "$(basename "$entry")" = "$app_id.desktop" ] ||
-        fail "the desktop entry $(basename "$entry") is not named after the app_id $app_id"
-fi
+[ -f "$entry" ] || fail "no desktop entry $entry"
 russian_numbers
 start_wayland
 

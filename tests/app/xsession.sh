@@ -3,7 +3,7 @@
 # cleaning up. Set `who`, the name that messages start with, before sourcing it; set
 # `session_bus=1` too for a test that needs a private session bus (the accessibility bus lives on
 # one). The Wayland session (waylandsession.sh) builds on all of this but the X screen.
-# shellcheck shell=bash
+# shellcheck shell=bash disable=SC2154 # $who comes from the sourcing script
 
 # The script runs again inside dbus-run-session, before anything is made here: the bus ends when
 # the script does.
@@ -67,7 +67,7 @@ wait_for() {
 export LANG=C.UTF-8
 unset LC_ALL LC_NUMERIC LANGUAGE WAYLAND_DISPLAY QT_QPA_PLATFORM QT_SCALE_FACTOR
 export XDG_RUNTIME_DIR=$work/runtime HOME=$work/home
-mkdir -m 700 -p "$XDG_RUNTIME_DIR" "$HOME"
+mkdir -m 700 "$XDG_RUNTIME_DIR" "$HOME"
 
 # The program's environment, `app_env`: the Russian locale for numbers (the comma as decimal
 # separator), built privately when the system lacks it. Qt reads the separator from LC_NUMERIC, and
@@ -82,10 +82,10 @@ russian_numbers() {
     fi
 }
 
-# An X screen of the given size (default 1280x1024) on a free display, which Xvfb picks and writes
-# to a pipe, managed by openbox; sets DISPLAY. Every X client started afterwards ends with the server.
+# An X screen of $screen_size (default 1280x1024) on a free display, which Xvfb picks and writes to
+# a pipe, managed by openbox; sets DISPLAY. Every X client started afterwards ends with the server.
 start_x() {
-    local size=${1:-1280x1024} display
+    local size=${screen_size:-1280x1024} display
     mkfifo "$work/display"
     Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
     pids+=($!)
