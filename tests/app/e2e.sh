@@ -6,7 +6,7 @@
 # Usage: e2e.sh path/to/naleyka [desktop-entry]
 # With a desktop entry, the window's class must be the entry's StartupWMClass. NALEYKA_E2E_HOOK, a
 # shell command, runs once the main window is up and before the first customer, with the program's
-# process id as its argument; the test fails if it fails (the repository test upgrades the installed
+# process id in NALEYKA_E2E_PID; the test fails if it fails (the repository test upgrades the installed
 # package there, under the running program).
 set -euo pipefail
 
@@ -45,7 +45,7 @@ if [ -n "$entry" ]; then
 fi
 wait_for sh -c "[ \"\$(xdotool getactivewindow)\" = $main ]" || xdotool windowactivate --sync "$main"
 if [ -n "${NALEYKA_E2E_HOOK:-}" ]; then
-    bash -c "$NALEYKA_E2E_HOOK" hook "$app" || fail "NALEYKA_E2E_HOOK failed: $NALEYKA_E2E_HOOK"
+    NALEYKA_E2E_PID=$app bash -c "$NALEYKA_E2E_HOOK" || fail "NALEYKA_E2E_HOOK failed: $NALEYKA_E2E_HOOK"
     xdotool windowactivate --sync "$main"
 fi
 
