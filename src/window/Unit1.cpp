@@ -1,45 +1,35 @@
 #include "Unit1.h"
 
-#include "errorbox.h"
+#include "failureboundary.h"
 #include "hintfilter.h"
 #include "hintstyle.h"
-#include "messagebox.h"
-#include "purchase/failure.h"
+#include "menubarfocus.h"
 #include "radiorules.h"
+#include "separatorwatch.h"
+#include "sumkeyfilter.h"
 #include "ui_Unit1.h"
+#include "windowfont.h"
 #include "windowplacer.h"
 #include "windowview.h"
 #include "wizard/wizard.h"
 
-#include <QApplication>
-#include <QFontDatabase>
-#include <QInputMethodEvent>
-#include <QKeyEvent>
-#include <QLocale>
 #include <QMenuBar>
 
 namespace {
-
-// "MS Sans Serif" 8 pt where the system has it. Debian has none: Liberation Sans keeps Arial's
-// widths, the closest match among the sans serifs shipped, but at 8 pt "Отчество" and "руб." come
-// out one pixel wider than their labels, so it is narrowed slightly until every caption fits.
-QFont windowFont() {
-    const QString designed = QStringLiteral("MS Sans Serif");
-    if (QFontDatabase::hasFamily(designed)) {
-        QFont font(designed);
-        font.setPointSize(8);
-        return font;
-    }
-    QFont font(QStringLiteral("Liberation Sans"));
-    font.setPointSize(8);
-    font.setStretch(97);
-    return font;
-}
 
 // A click from code runs the button's click handler, whether the button is enabled or not (a
 // QAbstractButton::click() on a disabled button would do nothing).
 void clickFromCode(QAbstractButton* button) {
     Q_EMIT button->clicked(false);
+}
+
+// The separators of "Файл" carry their names like the other items; the layout cannot name them.
+void nameSeparators(QMenu& file) {
+    int separators = 0;
+    for (QAction* item : file.actions()) {
+        if (item->isSeparator())
+            item->setObjectName(separators++ == 0 ? QStringLiteral("N4") : QStringLiteral("N6"));
+    }
 }
 
 // The designed client area under the menu bar.
@@ -52,31 +42,26 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::T
     ui->setupUi(this);
     // Made after the controls, so that, as children are deleted in order, the controls go first
     // and none is left with a deleted style or filter.
-    hintStyle_ = new HintStyle(this);
-    hintFilter_ = new HintFilter(this);
-    radioRules_ = new RadioRules(this);
+    auto* hintStyle = new HintStyle(this);
+    auto* hintFilter = new HintFilter(this);
+    auto* radioRules = new RadioRules(this);
     setFont(windowFont());
     ui->canvas->setBackgroundRole(QPalette::Button);
-
-    // The separators of "Файл" carry their names like the other items.
-    int separators = 0;
-    for (QAction* item : ui->N1->actions()) {
-        if (item->isSeparator())
-            item->setObjectName(separators++ == 0 ? QStringLiteral("N4") : QStringLiteral("N6"));
-    }
+    nameSeparators(*ui->N1);
 
     for (QRadioButton* radio : {ui->dyes, ui->dno, ui->mt1, ui->mt2, ui->mt3, ui->mt4})
-        radioRules_->add(radio);
+        radioRules->add(radio);
 
     const QList<QWidget*> hinted = {ui->dyes,  ui->dno,  ui->famk,  ui->imk,   ui->otk,
                                     ui->mt1,   ui->mt2,  ui->mt3,   ui->mt4,   ui->sum,
                                     ui->vihod, ui->next, ui->nazad, ui->anulir};
     for (QWidget* control : hinted) {
-        control->setStyle(hintStyle_);
-        control->installEventFilter(hintFilter_);
+        control->setStyle(hintStyle);
+        control->installEventFilter(hintFilter);
     }
 
-    ui->sum->installEventFilter(this);
+    sumKeys_ = std::make_unique<SumKeyFilter>(
+        *ui->sum, [this](QObject* sender, QChar& key) { sumKeyPress(sender, key); });
 
     connect(ui->next, &QPushButton::clicked, this, &TForm1::nextClick);
     connect(ui->nazad, &QPushButton::clicked, this, &TForm1::nazadClick);
@@ -90,20 +75,11 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::T
     connect(ui->N9, &QAction::triggered, this, &TForm1::N9Click);
     connect(ui->N10, &QAction::triggered, this, &TForm1::N10Click);
 
-    // The bar takes the focus when Alt starts its navigation; which control had it is known
-    // only at that moment.
-    QMenuBar* bar = menuBar();
-    focusWatch_ =
-        connect(qApp, &QApplication::focusChanged, this, [this, bar](QWidget* old, QWidget* now) {
-            if (now == bar && old != nullptr && old != bar && old->window() == this)
-                beforeMenu_ = old;
-        });
-
-    messageSink_ = [this](const QString& message) { MessageBox::inform(this, message); };
-    view_ = std::make_unique<WindowView>(*this, *ui->scroll,
-                                         [this](const QString& message) { showMessage(message); });
+    menuBarFocus_ = std::make_unique<MenuBarFocus>(*menuBar(), *ui->scroll);
+    view_ = std::make_unique<WindowView>(*this, *ui->scroll, *menuBarFocus_);
     wizard_ = std::make_unique<Wizard>(*view_);
-    readSeparator();
+    failures_ = std::make_unique<FailureBoundary>(*wizard_, *view_);
+    separator_ = std::make_unique<SeparatorWatch>(*this, *wizard_);
 
     // The window opens where it was designed, not centred, with the designed client area; on a
     // screen that cannot hold it there, it moves just enough to lie wholly on the screen.
@@ -113,55 +89,24 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::T
     FormCreate();
 }
 
-TForm1::~TForm1() {
-    // The controls are deleted after this body, and every focus change on the way would reach a
-    // window already half gone.
-    disconnect(focusWatch_);
-}
+TForm1::~TForm1() = default;
 
-void TForm1::setMessageSink(MessageSink sink) {
-    messageSink_ = std::move(sink);
-}
-
-void TForm1::showMessage(const QString& message) {
-    releaseMenuBar();
-    messageSink_(message);
-}
-
-// A command chosen on the menu bar runs while the bar may still hold the focus: navigated with the
-// keyboard, or left holding it by a menu opened and closed with the mouse meanwhile. Left so, the
-// bar would have it back after the box: no control would be focused, and a screen reader would
-// hear of no focus at all when the box closed.
-void TForm1::releaseMenuBar() {
-    if (!menuBar()->hasFocus())
-        return;
-    QWidget* back = beforeMenu_;
-    if (back == nullptr || !back->isVisibleTo(this) || !back->isEnabled())
-        back = ui->scroll;
-    back->setFocus(Qt::MenuBarFocusReason);
+View& TForm1::view() {
+    return *view_;
 }
 
 // Every way to a wizard command (its button, its menu item, a click from code) passes through
 // these three handlers, so the failure boundary around them covers them all.
 void TForm1::nextClick() {
-    runCommand(&Wizard::nextClick);
+    failures_->run(&Wizard::nextClick, sender());
 }
 
 void TForm1::nazadClick() {
-    runCommand(&Wizard::nazadClick);
+    failures_->run(&Wizard::nazadClick, sender());
 }
 
 void TForm1::anulirClick() {
-    runCommand(&Wizard::anulirClick);
-}
-
-void TForm1::runCommand(void (Wizard::*command)(QObject*)) {
-    try {
-        ((*wizard_).*command)(sender());
-    } catch (const Failure& failure) {
-        releaseMenuBar();
-        ErrorBox::report(this, failure.message());
-    }
+    failures_->run(&Wizard::anulirClick, sender());
 }
 
 void TForm1::FormCreate() {
@@ -190,68 +135,19 @@ void TForm1::N7Click() {
 }
 
 void TForm1::N8Click() {
-    showMessage(QStringLiteral("текст спавки"));
+    view_->showMessage(QStringLiteral("текст спавки"));
 }
 
 void TForm1::N9Click() {
-    showMessage(QStringLiteral("Программа обслуживания клиентов налейки"));
+    view_->showMessage(QStringLiteral("Программа обслуживания клиентов налейки"));
 }
 
 void TForm1::N10Click() {
-    showMessage(QStringLiteral("текст Об авторе"));
-}
-
-void TForm1::readSeparator() {
-    const QString point = QLocale::system().decimalPoint();
-    wizard_->setSeparator(point.isEmpty() ? QLatin1Char('.') : point.front());
-}
-
-void TForm1::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::LocaleChange)
-        readSeparator();
-    QMainWindow::changeEvent(event);
+    view_->showMessage(QStringLiteral("текст Об авторе"));
 }
 
 void TForm1::sumKeyPress(QObject*, QChar& key) {
     const bool digit = key >= QLatin1Char('0') && key <= QLatin1Char('9');
     if (!digit && key != QLatin1Char(',') && key != QLatin1Char('\b'))
         key = QChar();
-}
-
-bool TForm1::passesSumKeyPress(const QString& typed) {
-    for (QChar key : typed) {
-        sumKeyPress(ui->sum, key);
-        if (key.isNull())
-            return false;
-    }
-    return true;
-}
-
-bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != ui->sum)
-        return QMainWindow::eventFilter(watched, event);
-    if (event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        // Delete carries a character on X11, and Tab one everywhere, yet neither is typed into
-        // the field: Delete edits it, Tab leaves it.
-        const int code = key->key();
-        if (code == Qt::Key_Delete || code == Qt::Key_Tab || code == Qt::Key_Backtab)
-            return false;
-        // Keys with no character (arrows, Home, End, Shift+Insert) reach the field untouched;
-        // Ctrl+A, Ctrl+C, Ctrl+V, Ctrl+X and Ctrl+Z carry one, which the filter discards.
-        return !passesSumKeyPress(key->text());
-    }
-    if (event->type() == QEvent::InputMethod) {
-        // Characters composed by an input method are typed characters too.
-        auto* input = static_cast<QInputMethodEvent*>(event);
-        QString passed;
-        for (QChar key : input->commitString()) {
-            sumKeyPress(ui->sum, key);
-            if (!key.isNull())
-                passed += key;
-        }
-        if (passed != input->commitString())
-            input->setCommitString(passed, input->replacementStart(), input->replacementLength());
-    }
-    return QMainWindow::eventFilter(watched, event);
 }

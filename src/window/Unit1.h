@@ -1,24 +1,24 @@
 #pragma once
 
 #include <QMainWindow>
-#include <QMetaObject>
-#include <QPointer>
-#include <QString>
 
-#include <functional>
 #include <memory>
 
 namespace Ui {
 class TForm1;
 }
-class HintFilter;
-class HintStyle;
-class RadioRules;
+class FailureBoundary;
+class MenuBarFocus;
+class SeparatorWatch;
+class SumKeyFilter;
 class View;
+class WindowView;
 class Wizard;
 
-// The main window: the four pages of the wizard, its buttons and menu. The layout is Unit1.ui;
-// the wizard's commands drive the controls through the view bound here.
+// The main window: the four pages of the wizard, its buttons and menu, and their handlers. The
+// layout is Unit1.ui; the wizard's commands drive the controls through the view bound here, and
+// the machinery around the handlers (focus, keys, boxes, locale, placement) lives in classes of
+// its own.
 class TForm1 : public QMainWindow {
     Q_OBJECT
 
@@ -26,14 +26,8 @@ public:
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
 
-    // Where the program's messages and the receipt go: shows one modally and returns when it has
-    // been closed. The default is the message box; tests put a recorder in its place.
-    using MessageSink = std::function<void(const QString&)>;
-    void setMessageSink(MessageSink sink);
-    void showMessage(const QString& message);
-
     Wizard& wizard() { return *wizard_; }
-    View& view() { return *view_; }
+    View& view();
 
 public Q_SLOTS:
     void nextClick();
@@ -48,34 +42,19 @@ public Q_SLOTS:
     void N9Click();
     void N10Click();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    // Reads the decimal separator again when Qt announces a change of the locale.
-    void changeEvent(QEvent* event) override;
-
 private:
     void FormCreate();
-    // The user's decimal separator, as Qt reads it from the environment; "." when it cannot.
-    void readSeparator();
-    // Runs a wizard command; a failure raised inside it ends the command there and is reported in
-    // the error box, so that none ever reaches Qt's event loop.
-    void runCommand(void (Wizard::*command)(QObject*));
-    // Before a box: the menu bar, if it holds the keyboard focus, gives it back to the control
-    // that had it before the bar took it (to the window itself if that control is gone from
-    // sight), so that the focus is there when the box closes.
-    void releaseMenuBar();
-    // The amount field's key filter: a character set to null never reaches the field.
+    // The amount field's key press handler: a character set to null never reaches the field.
     void sumKeyPress(QObject* sender, QChar& key);
-    bool passesSumKeyPress(const QString& typed);
 
     std::unique_ptr<Ui::TForm1> ui;
-    HintStyle* hintStyle_ = nullptr;
-    HintFilter* hintFilter_ = nullptr;
-    RadioRules* radioRules_ = nullptr;
-    std::unique_ptr<View> view_;
+    // Owned here rather than by the window as its children: members go before the controls do,
+    // so that none of these is reached by the focus changes and events of the controls' deletion,
+    // and each goes before what it refers to.
+    std::unique_ptr<SumKeyFilter> sumKeys_;
+    std::unique_ptr<MenuBarFocus> menuBarFocus_;
+    std::unique_ptr<WindowView> view_;
     std::unique_ptr<Wizard> wizard_;
-    MessageSink messageSink_;
-    // The control that had the focus when the menu bar last took it.
-    QPointer<QWidget> beforeMenu_;
-    QMetaObject::Connection focusWatch_;
+    std::unique_ptr<FailureBoundary> failures_;
+    std::unique_ptr<SeparatorWatch> separator_;
 };

@@ -52,7 +52,9 @@ public:
     static void setTitle(const QString& title);
     static QString title();
 
-    // Tests hand each box to a presenter instead of running it; an empty one restores the real run.
+    // Every box of the program, the error box too, is shown through run(): tests hand each box to
+    // a presenter instead of running it, and so see every box the program opens. An empty one
+    // restores the real run.
     using Presenter = std::function<void(MessageBox&)>;
     static void setPresenter(Presenter presenter);
 

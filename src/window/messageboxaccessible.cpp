@@ -12,8 +12,11 @@ QString MessageBoxAccessible::text(QAccessible::Text t) const {
         return {};
     switch (t) {
     case QAccessible::Name: {
+        // The caption is read from the box itself. The toolkit's own name for a window is, since
+        // Qt 6.9, the title its native window carries: none while the box is not yet shown, and
+        // the application's name for a box without a caption.
         // A box with no caption is named by its text, as the toolkit's boxes are.
-        const QString caption = QAccessibleWidget::text(t);
+        const QString caption = widget()->windowTitle();
         return caption.isEmpty() ? shown() : caption;
     }
     case QAccessible::Value:

@@ -1,5 +1,9 @@
 #include "windowview.h"
 
+#include "errorbox.h"
+#include "menubarfocus.h"
+#include "messagebox.h"
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QGroupBox>
@@ -8,7 +12,6 @@
 #include <QRadioButton>
 
 #include <stdexcept>
-#include <utility>
 
 namespace {
 
@@ -23,8 +26,8 @@ std::logic_error wrongControl(const char* operation, Control c) {
 
 } // namespace
 
-WindowView::WindowView(QWidget& window, QWidget& focusHolder, MessageSink showMessage)
-    : window_(window), focusHolder_(focusHolder), showMessage_(std::move(showMessage)) {
+WindowView::WindowView(QWidget& window, QWidget& focusHolder, MenuBarFocus& menuBar)
+    : window_(window), focusHolder_(focusHolder), menuBar_(menuBar) {
     for (int i = 0; i < controlCount; ++i) {
         const auto c = static_cast<Control>(i);
         const QString name = controlName(c);
@@ -127,5 +130,11 @@ void WindowView::setHint(Control control, const QString& hint) {
 }
 
 void WindowView::showMessage(const QString& message) {
-    showMessage_(message);
+    menuBar_.release();
+    MessageBox::inform(&window_, message);
+}
+
+void WindowView::showError(const QString& failureMessage) {
+    menuBar_.release();
+    ErrorBox::report(&window_, failureMessage);
 }

@@ -7,6 +7,23 @@
 
 #include <memory>
 
+namespace {
+
+// What each step shows: its own page alone; Back and Cancel (buttons and menu items) off the
+// first step; the Next caption "Готово" on the last step, "Далее" elsewhere.
+constexpr int lastStep = 3;
+
+Control pageOf(int step) {
+    constexpr Control pages[] = {Control::menu1, Control::menu2, Control::menu3, Control::menu4};
+    return pages[step];
+}
+
+QString nextCaptionOn(int step) {
+    return step == lastStep ? QStringLiteral("Готово") : QStringLiteral("Далее");
+}
+
+} // namespace
+
 Wizard::Wizard(View& view) : view_(view) {}
 
 void Wizard::setNextCaption(const QString& caption) {
@@ -22,10 +39,29 @@ void Wizard::enableBackAndCancel(bool enabled) {
         view_.setEnabled(c, enabled);
 }
 
+// Only what differs between the two steps is touched, the step left first: its page is hidden,
+// and leaving the first step makes Back and Cancel available before the next page shows; then the
+// step's page is shown, entering the first step greys Back and Cancel, and the Next caption
+// changes when the last step is entered or left.
+void Wizard::enterStep(int step) {
+    const int from = etap;
+    view_.setVisible(pageOf(from), false);
+    if (from == 0)
+        enableBackAndCancel(true);
+    view_.setVisible(pageOf(step), true);
+    etap = step;
+    if (step == 0)
+        enableBackAndCancel(false);
+    if ((from == lastStep) != (step == lastStep))
+        setNextCaption(nextCaptionOn(step));
+}
+
+// The reset, also run when the window is made, whose layout shows every page: it cannot go by the
+// step the wizard is on, so it sets every page, button and caption for the first step, and forgets
+// what was entered in between.
 void Wizard::anulirClick(QObject*) {
-    view_.setVisible(Control::menu1, true);
-    for (Control page : {Control::menu2, Control::menu3, Control::menu4})
-        view_.setVisible(page, false);
+    for (int step = 0; step <= lastStep; ++step)
+        view_.setVisible(pageOf(step), step == 0);
     view_.check(Control::dyes);
     for (Control edit : {Control::famk, Control::imk, Control::otk})
         view_.clearText(edit);
@@ -33,21 +69,13 @@ void Wizard::anulirClick(QObject*) {
     view_.clearText(Control::sum);
     enableBackAndCancel(false);
     etap = 0;
-    setNextCaption(QStringLiteral("Далее"));
+    setNextCaption(nextCaptionOn(0));
 }
 
 void Wizard::nextClick(QObject*) {
     switch (etap) {
     case 0:
-        view_.setVisible(Control::menu1, false);
-        enableBackAndCancel(true);
-        if (view_.isChecked(Control::dyes)) {
-            view_.setVisible(Control::menu2, true);
-            etap = 1;
-        } else {
-            view_.setVisible(Control::menu3, true);
-            etap = 2;
-        }
+        enterStep(view_.isChecked(Control::dyes) ? 1 : 2);
         break;
     case 1:
         if (view_.text(Control::famk).isEmpty() || view_.text(Control::imk).isEmpty() ||
@@ -55,15 +83,10 @@ void Wizard::nextClick(QObject*) {
             view_.showMessage(QStringLiteral("Не введены все данные о клиенте !!!"));
             break;
         }
-        view_.setVisible(Control::menu2, false);
-        view_.setVisible(Control::menu3, true);
-        etap = 2;
+        enterStep(2);
         break;
     case 2:
-        view_.setVisible(Control::menu3, false);
-        view_.setVisible(Control::menu4, true);
-        etap = 3;
-        setNextCaption(QStringLiteral("Готово"));
+        enterStep(3);
         break;
     case 3: {
         const QString amount = view_.text(Control::sum);
@@ -92,27 +115,13 @@ void Wizard::nextClick(QObject*) {
 void Wizard::nazadClick(QObject*) {
     switch (etap) {
     case 1:
-        view_.setVisible(Control::menu2, false);
-        view_.setVisible(Control::menu1, true);
-        etap = 0;
-        enableBackAndCancel(false);
+        enterStep(0);
         break;
     case 2:
-        view_.setVisible(Control::menu3, false);
-        if (view_.isChecked(Control::dyes)) {
-            view_.setVisible(Control::menu2, true);
-            etap = 1;
-        } else {
-            view_.setVisible(Control::menu1, true);
-            etap = 0;
-            enableBackAndCancel(false);
-        }
+        enterStep(view_.isChecked(Control::dyes) ? 1 : 0);
         break;
     case 3:
-        view_.setVisible(Control::menu4, false);
-        view_.setVisible(Control::menu3, true);
-        etap = 2;
-        setNextCaption(QStringLiteral("Далее"));
+        enterStep(2);
         break;
     default:
         break;

@@ -23,6 +23,8 @@ public:
     void anulirClick(QObject* sender = nullptr);
 
 private:
+    // Moves from the step the wizard is on to another, showing what that step shows.
+    void enterStep(int step);
     void setNextCaption(const QString& caption);
     void enableBackAndCancel(bool enabled);
 

@@ -11,6 +11,8 @@ import time
 import pyatspi
 from gi.repository import Atspi, GLib
 
+from customers import CARD, MISTYPED
+
 APP = "naleyka"  # the executable's name, which is also the boxes' caption
 
 
@@ -180,6 +182,12 @@ def type_into(window, name, text):
         fail(f"the field {name!r} holds {got!r}")
 
 
+def grade_button(window, grade):
+    """The radio button of a grade: "бензин 92 - 20 руб. за 1 литр", "ДТ - 18 руб. за 1 литр"."""
+    return pyatspi.findDescendant(window, lambda a: role(a) == "radio button" and
+                                  a.name.split(" - ")[0] in (f"бензин {grade}", grade))
+
+
 def page(window, caption):
     wait_for(f"the page {caption!r}", lambda: showing(find(window, "panel", caption)))
 
@@ -192,32 +200,32 @@ def main():
     press = lambda name: act(find(window, "push button", name), "Press")
     choose = lambda name: act(find(window, "radio button", name), "Toggle")
 
-    # With the card, three names, grade 92, 500 roubles.
+    # The customer with the card: three names, a grade, an amount.
     page(window, "Выберите вид обслуживания:")
     choose("Обслуживание по дисконтной карте")
     press("Далее")
     page(window, "Введите Фамилию, Имя, Отчество клиента:")
-    type_into(window, "Фамилия", "Иванов")
-    type_into(window, "Имя", "Иван")
-    type_into(window, "Отчество", "Иванович")
+    type_into(window, "Фамилия", CARD.surname)
+    type_into(window, "Имя", CARD.name)
+    type_into(window, "Отчество", CARD.patronymic)
     press("Далее")
     page(window, "Выбирите марку топлива:")
-    choose("бензин 92 - 20 руб. за 1 литр")
+    grade = grade_button(window, CARD.grade)
+    if grade is None:
+        fail(f"no radio button for the grade {CARD.grade}")
+    act(grade, "Toggle")
     press("Далее")
     page(window, "Введите внесённую сумму:")
     # A mistyped amount first: the error box, and the wizard stays on the page.
-    type_into(window, "Введите внесённую сумму:", "1,,2")
+    type_into(window, "Введите внесённую сумму:", MISTYPED.amount)
     if find(window, "push button", "Готово") is None:
         fail("the last step's button is not named Готово")
     press("Готово")
-    read_box(app, "error box", "'1,,2' is not a valid floating point value.")
+    read_box(app, "error box", MISTYPED.error)
     page(window, "Введите внесённую сумму:")
-    type_into(window, "Введите внесённую сумму:", "500")
+    type_into(window, "Введите внесённую сумму:", CARD.amount)
     press("Готово")
-    read_box(app, "receipt", "\n".join([
-        "Фамилия: Иванов", "Имя: Иван", "Отчество: Иванович", "Оплаченная сумма: 500 руб.",
-        "Марка топлива: 92", "Стоимость 1 литра со скидкой 10%: 18 руб.",
-        "Количество литров: 27", "Сдача: 14 руб."]))
+    read_box(app, "receipt", "\n".join(CARD.receipt))
     # "Анулировать" starts over.
     press("Анулировать")
     page(window, "Выберите вид обслуживания:")

@@ -37,7 +37,8 @@ env "${app_env[@]}" "$exe" >"$work/naleyka.log" 2>&1 &
 app=$!
 pids+=("$app")
 
-"$python" "$here/a11y.py" || fail "the client failed; the program said: $(cat "$work/naleyka.log")"
+"$python" -B "$here/a11y.py" ||
+    fail "the client failed; the program said: $(cat "$work/naleyka.log")"
 rc=0
 wait "$app" || rc=$?
 [ "$rc" -eq 0 ] || fail "exit code $rc: $(cat "$work/naleyka.log")"

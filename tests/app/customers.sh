@@ -5,7 +5,16 @@
 #   paste TEXT FIELD   pastes TEXT into the focused field (named FIELD) through the clipboard
 #   read_box KEY       waits for the next box, copies it with Ctrl+C into $work/box, closes it with
 #                      KEY and waits for the main window to take input again
+# The customers themselves, and what the program must answer them, are in customers.txt.
 # shellcheck shell=bash disable=SC2154 # $title, $who and $work come from the sourcing script
+
+customers_file=$(dirname "${BASH_SOURCE[0]}")/customers.txt
+
+# The values of a fact of customers.txt ("card.surname", "cash.receipt"), one a line.
+fact() {
+    local key=${1//./\\.}
+    sed -n "s/^$key //p" "$customers_file"
+}
 
 # The copy form of a box whose message has the given lines: dashed lines around the caption, the
 # message and the button, each line ended by CR LF.
@@ -34,7 +43,10 @@ check_box() {
 # From the first page: the "О программе" box, a customer with the card, the error box, and a
 # customer without the card, whose receipt is closed by the given key.
 serve_customers() {
-    local last_close=$1
+    local last_close=$1 card_receipt cash_receipt
+    mapfile -t card_receipt < <(fact card.receipt)
+    mapfile -t cash_receipt < <(fact cash.receipt)
+    ((${#card_receipt[@]} && ${#cash_receipt[@]})) || fail "no receipts in $customers_file"
 
     # Alt opens the menu bar on "Файл"; two steps right is "О программе", a command of its own.
     key Alt_L
@@ -44,38 +56,34 @@ serve_customers() {
     # With the card: focus starts on "Обслуживание по дисконтной карте"; Tab, Tab reaches "Далее".
     key Tab Tab Return
     key Tab Tab Tab # "Назад", "Анулировать", then the surname field
-    paste "Иванов" surname
+    paste "$(fact card.surname)" surname
     key Tab
-    paste "Иван" name
+    paste "$(fact card.name)" name
     key Tab
-    paste "Иванович" patronymic
+    paste "$(fact card.patronymic)" patronymic
     key Tab Tab Return           # "Выход", "Далее": on to the grades
-    key Tab Tab Tab Down         # to grade 80, then the arrow checks grade 92
+    key Tab Tab Tab Down         # to grade 80, then the arrow checks the next (the card's grade)
     key Tab Tab Return           # "Выход", "Далее": on to the amount
     key Tab Tab Tab              # the amount field
-    type_text "500"
+    type_text "$(fact card.amount)"
     key Tab Tab Return           # "Готово"
     # The receipt's last line ends in CR LF too, hence the empty line at its end.
-    check_box "receipt with the card" Return "Фамилия: Иванов" "Имя: Иван" "Отчество: Иванович" \
-        "Оплаченная сумма: 500 руб." "Марка топлива: 92" \
-        "Стоимость 1 литра со скидкой 10%: 18 руб." "Количество литров: 27" "Сдача: 14 руб." ""
+    check_box "receipt with the card" Return "${card_receipt[@]}" ""
 
     # Without the card: "Анулировать" starts over, Tab lands on the first choice, Down checks the
     # other.
     key Tab Tab Return
     key Tab Down
     key Tab Tab Return           # "Далее": straight to the grades
-    key Tab Tab Tab Down Down    # grade 96
+    key Tab Tab Tab Down Down    # the third grade (the cash customer's)
     key Tab Tab Return           # to the amount
     key Tab Tab Tab
-    type_text "1,,2"
+    type_text "$(fact mistyped.amount)"
     key Tab Tab Return
-    check_box "error box" Escape "'1,,2' is not a valid floating point value."
+    check_box "error box" Escape "$(fact mistyped.error)"
     # The wizard stayed on the amount page with the text as typed: correct it and settle.
     key Tab Tab Tab              # entering the field selects its text, so typing replaces it
-    type_text "100,5"
+    type_text "$(fact cash.amount)"
     key Tab Tab Return
-    check_box "receipt without the card" "$last_close" "Оплаченная сумма: 100,5 руб." \
-        "Марка топлива: 96" "Стоимость 1 литра: 22 руб." "Количество литров: 4" \
-        "Сдача: 12,5 руб." ""
+    check_box "receipt without the card" "$last_close" "${cash_receipt[@]}" ""
 }

@@ -2,13 +2,13 @@
 # A storm on the real program, meant for the sanitizer build: a seeded random stream of keys,
 # pastes and clicks sent through the X server (XTest) to whichever of the program's windows is
 # active, under Xvfb with openbox, with the accessibility bus running, Qt's accessibility on and a
-# listener for focus events, as whenever a screen reader runs. storm.py checks after every event:
-# the program ends only through a close, with status 0 and no sanitizer report (a closed program is
-# started again and the storm goes on); one box at most, the active window, with the keyboard focus
-# on its button; the main window active again once a box closes, with the focus back in it; each
-# box's Ctrl+C copy in the box form; and, every 250 events and at the end, Cancel and one customer
-# give the exact receipt, and the memory stays flat. A failing list is shrunk (ddmin) and printed
-# so that it replays.
+# listener for focus events, as whenever a screen reader runs. The storm (the Python package
+# tests/app/storm/) checks after every event: the program ends only through a close, with status 0
+# and no sanitizer report (a closed program is started again and the storm goes on); one box at
+# most, the active window, with the keyboard focus on its button; the main window active again
+# once a box closes, with the focus back in it; each box's Ctrl+C copy in the box form; and, every
+# 250 events and at the end, Cancel and one customer give the exact receipt, and the memory stays
+# flat. A failing list is shrunk (ddmin) and printed so that it replays.
 #
 # Usage: storm.sh path/to/naleyka [SEED...]
 #   SEED...                  a storm of each seed on a freshly started program; without any, one
@@ -18,6 +18,7 @@
 #   STORM_REPLAY=LIST        the events of LIST instead (a JSON file, or the JSON text itself)
 #   STORM_SHRINK_SECONDS=S   time for shrinking a failure (default 300; 0: none)
 #   STORM_WARMUP=S           the program's age before its memory must stay flat (default 60)
+#   STORM_TRACE=1            prints every event and the windows after it
 set -euo pipefail
 
 here=$(dirname "$(realpath "$0")")
@@ -53,8 +54,7 @@ russian_numbers
 start_x
 start_a11y_bus
 
-env "${app_env[@]}" "$python" "$here/storm.py" "$exe" "$here/../../src/window/Unit1.ui" "$work" \
-    "${seeds[@]}" &
+env "${app_env[@]}" PYTHONPATH="$here" "$python" -B -m storm "$exe" "$work" "${seeds[@]}" &
 pids+=($!)
 status=0
 wait "${pids[-1]}" || status=$?

@@ -26,6 +26,7 @@ enum class Path { Button, Menu, Handler };
 } // namespace
 
 Q_DECLARE_METATYPE(Path)
+Q_DECLARE_METATYPE(MessageBox::Icon)
 
 // The whole window with its real boxes, each box handed to a recorder instead of being run.
 class TestCommands : public QObject {
@@ -190,6 +191,38 @@ private Q_SLOTS:
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].message, message);
         QCOMPARE(focusedAtTheBox, before);
+    }
+
+    // "Готово" chosen on the menu while the bar holds the focus: the error box and the receipt
+    // find the focus back on the amount field too.
+    void readyGivesFocusBack_data() {
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<MessageBox::Icon>("icon");
+        QTest::newRow("error box") << QStringLiteral("1,,2") << MessageBox::Icon::Stop;
+        QTest::newRow("receipt") << QStringLiteral("100,5") << MessageBox::Icon::None;
+    }
+    void readyGivesFocusBack() {
+        QFETCH(QString, amount);
+        QFETCH(MessageBox::Icon, icon);
+        TForm1 form;
+        toAmountPage(form);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        auto* sum = get<QLineEdit>(form, "sum");
+        sum->setText(amount);
+        sum->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), sum);
+        QWidget* focusedAtTheBox = nullptr;
+        MessageBox::setPresenter([&](MessageBox& box) {
+            focusedAtTheBox = QApplication::focusWidget();
+            shown.append({box.windowTitle(), box.message(), box.icon()});
+        });
+        form.menuBar()->setFocus(Qt::MenuBarFocusReason);
+        QCOMPARE(QApplication::focusWidget(), form.menuBar());
+        get<QAction>(form, "N2")->trigger();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].icon, icon);
+        QCOMPARE(focusedAtTheBox, sum);
     }
 
     // "Выход" (button and menu) and the close box end the program at once, with no question and

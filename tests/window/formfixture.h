@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Unit1.h"
+#include "messagebox.h"
 #include "view/view.h"
 #include "wizard/wizard.h"
 
@@ -12,17 +13,25 @@
 #include <QStringList>
 #include <QTest>
 
-// The main window as the attendant first sees it: reset to step 0, shown and active. Its messages
-// are recorded instead of shown.
+// The main window as the attendant first sees it: reset to step 0, shown and active. The text of
+// every box it opens, the error box included, is recorded instead of shown.
 class FormFixture {
 public:
     FormFixture() {
-        form.setMessageSink([this](const QString& message) { messages << message; });
+        MessageBox::setPresenter([this](MessageBox& box) { messages << box.message(); });
+        presenting = this;
         // Amounts and receipts here are written with the comma, whatever the test's locale.
         form.wizard().setSeparator(QLatin1Char(','));
         form.wizard().anulirClick();
         form.show();
         active = QTest::qWaitForWindowActive(&form);
+    }
+    ~FormFixture() {
+        // A test may make its next fixture before this one goes: the boxes are then the next one's.
+        if (presenting != this)
+            return;
+        MessageBox::setPresenter({});
+        presenting = nullptr;
     }
 
     template <class T = QWidget> T* get(const QString& name) {
@@ -61,4 +70,8 @@ public:
     TForm1 form;
     QStringList messages;
     bool active = false;
+
+private:
+    // The fixture whose recorder receives the boxes.
+    static inline FormFixture* presenting = nullptr;
 };

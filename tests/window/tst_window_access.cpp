@@ -181,6 +181,11 @@ void TestWindowAccess::controls() {
 
 void TestWindowAccess::window() {
     TForm1 form;
+    // Asked as a screen reader meets it: shown. A reader reaches windows only through their
+    // native windows, and since Qt 6.9 the toolkit names a window by the title its native window
+    // carries, so a window never shown has no name to give.
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
     QAccessibleInterface* frame = accessible(&form);
     QCOMPARE(frame->role(), QAccessible::Window);
     QCOMPARE(frame->text(QAccessible::Name), QStringLiteral("Налейка"));

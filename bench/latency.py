@@ -1,0 +1,200 @@
+# The latency benchmark's measuring half, run by bench/latency under its X session: the cases,
+# the keys sent through the storm's X driver, and the medians printed.
+import os, statistics, subprocess, sys, time
+
+from Xlib import X
+
+from storm.failure import Failure
+from storm.xdriver import XDriver
+
+runs = max(3, int(sys.argv[1]))
+exe, work = sys.argv[2], sys.argv[3]
+MIB = 1 << 20
+
+x = XDriver("latency")
+# Map events of new frames too (the answers to pings go to the root window as well).
+x.watch_new_windows()
+NET_WM_USER_TIME = x.atom["_NET_WM_USER_TIME"]
+
+def shot():
+    if os.environ.get("NALEYKA_LATENCY_SHOT"):
+        subprocess.run(["import", "-window", "root", os.environ["NALEYKA_LATENCY_SHOT"]])
+
+def alive():
+    if app.poll() is not None:
+        log.seek(0)
+        sys.exit(f"latency: the program ended with {app.returncode}: {log.read()[-2000:]}")
+
+def wait(predicate, limit=60.0, what="an event"):
+    """Waits for an X event the predicate accepts; returns the time it was read."""
+    if x.pump(predicate, limit, alive) is None:
+        shot()
+        sys.exit(f"latency: no {what} within {limit} s")
+    return time.monotonic()
+
+def mapped(e):
+    return e.type == X.MapNotify
+
+def idle():
+    """Waits until the program has handled everything sent so far, its repaints included: two
+    _NET_WM_PING round trips. Returns the time the second answer was read."""
+    x.ping(main, alive)
+    x.ping(main, alive)
+    return time.monotonic()
+
+def wait_focus(predicate, what):
+    """Keys go to the window with the focus, which the window manager hands over a little after a
+    box opens or closes: wait for it."""
+    for _ in range(2000):
+        if predicate(x.input_focus()):
+            return
+        time.sleep(0.005)
+    sys.exit(f"latency: the focus did not go to {what}")
+
+def close_box():
+    wait_focus(lambda w: w not in (X.NONE, X.PointerRoot, x.root.id, main), "the box")
+    x.tap("Escape")
+    wait_focus(lambda w: w == main, "the main window")
+    idle()
+
+def key_to_idle(combo):
+    # The key reaches the program through the server's input queue, the pings do not: under load
+    # a ping can overtake the key. The program stamps the focused window with the key's time
+    # (_NET_WM_USER_TIME) as it reads it, so the pings go out only once that has happened.
+    target = x.input_focus()
+    x.watch_properties(target)
+    x.drain()
+    start = time.monotonic()
+    x.tap(combo)
+    wait(lambda e: (e.type == X.PropertyNotify and e.window.id == target and
+                    e.atom == NET_WM_USER_TIME), what="key read by the program")
+    end = idle()
+    x.watch_properties(target, False)
+    return (end - start) * 1000
+
+def key_to_box(combo):
+    """Milliseconds from the key to the box's frame being mapped; the box is then closed."""
+    x.drain()
+    start = time.monotonic()
+    x.tap(combo)
+    end = wait(mapped, what="box")
+    close_box()
+    return (end - start) * 1000
+
+def clipboard(path):
+    """Puts a file's text on the clipboard (xclip serves it until the next one)."""
+    subprocess.run(["xclip", "-selection", "clipboard", "-i", path], check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    # Wait until xclip owns the selection, or Shift+Insert would paste the previous text.
+    for _ in range(100):
+        got = subprocess.run(["xclip", "-o", "-selection", "clipboard"], capture_output=True)
+        if got.returncode == 0 and len(got.stdout) == os.path.getsize(path):
+            return
+        time.sleep(0.05)
+    sys.exit("latency: xclip did not take the text")
+
+def text_file(name, text):
+    path = os.path.join(work, name)
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text)
+    return path
+
+# A name of 1 MiB (Cyrillic letters, no blank: one word), and an amount of 1 MiB of digits.
+name_mib = text_file("name", ("Иванов" * (MIB // 12 + 1))[: MIB // 2])
+amount_mib = text_file("amount", "7" * MIB)
+amount_500 = text_file("500", "500")
+short_name = text_file("short", "Иванов")
+
+log = open(os.path.join(work, "naleyka.log"), "w+")
+app = subprocess.Popen([exe], stdout=log, stderr=subprocess.STDOUT)
+main = x.find_window(app.pid, "Налейка", alive)
+if main is None:
+    sys.exit("latency: the main window did not appear")
+if not x.make_active(main):
+    sys.exit("latency: the main window did not become active")
+time.sleep(0.3)
+
+def keys(*combos):
+    for combo in combos:
+        x.tap(combo)
+        idle()
+
+def to_names():                      # card chosen: Tab, Tab to "Далее"
+    keys("Tab", "Tab", "Return", "Tab", "Tab", "Tab")   # then "Назад", "Анулировать", surname
+
+def names_to_amount():               # from the patronymic field
+    keys("Tab", "Tab", "Return",     # "Выход", "Далее": on to the grades (92 after the Down)
+         "Tab", "Tab", "Tab", "Down", "Tab", "Tab", "Return", "Tab", "Tab", "Tab")
+
+def paste(path):
+    clipboard(path)
+    keys("shift+Insert")
+
+def fill_names(path):
+    clipboard(path)
+    keys("shift+Insert", "Tab", "shift+Insert", "Tab", "shift+Insert")
+
+results = {}
+def record(case, ms):
+    if os.environ.get("NALEYKA_LATENCY_TRACE"):
+        print(f"{case}: {ms:.1f} ms", file=sys.stderr)
+    results.setdefault(case, []).append(ms)
+
+def measure():
+    # The program starts on the first page with the focus on the card choice.
+    idle()
+    for run in range(runs):
+        # A plain purchase with the card: short names, 500.
+        to_names()
+        fill_names(short_name)
+        names_to_amount()
+        paste(amount_500)
+        keys("Tab", "Tab")                                    # "Выход", "Готово"
+        record("receipt, card, 500", key_to_box("Return"))
+        # A pasted 1 MiB amount: the error box. The focus is still on "Готово".
+        keys("Tab", "Tab", "Tab")                             # "Назад", "Анулировать", the amount
+        clipboard(amount_mib)
+        record("paste 1 MiB into the amount field", key_to_idle("shift+Insert"))
+        record("key typed in the amount field holding 1 MiB", key_to_idle("1"))
+        keys("Tab", "Tab")
+        record("error box, 1 MiB amount", key_to_box("Return"))
+        # Back to the names: three 1 MiB names, amount 500.
+        keys("Tab", "Return", "Return")                       # "Назад" twice, the focus stays on it
+        keys("Tab", "Tab")                                    # "Анулировать", surname
+        clipboard(name_mib)
+        record("paste 1 MiB into a name field", key_to_idle("shift+Insert"))
+        record("key typed in a name field holding 1 MiB", key_to_idle("a"))
+        keys("Tab", "shift+Insert", "Tab", "shift+Insert")
+        names_to_amount()
+        paste(amount_500)
+        keys("Tab", "Tab")
+        record("receipt, three 1 MiB names", key_to_box("Return"))
+        # Its copy by Ctrl+C: a box whose text is about 3 MiB.
+        x.drain()
+        x.tap("Return")
+        wait(mapped, what="box")
+        idle()
+        wait_focus(lambda w: w not in (X.NONE, X.PointerRoot, x.root.id, main), "the box")
+        record("Ctrl+C in a box of 3 MiB", key_to_idle("ctrl+c"))
+        close_box()
+        # Cancel with all four fields full: the amount is 500 here, make it 1 MiB.
+        keys("Tab", "Tab", "Tab")
+        paste(amount_mib)
+        keys("Tab", "Tab", "Tab", "Tab")                      # "Выход", "Готово", "Назад", "Анулировать"
+        record("Cancel with four full fields", key_to_idle("Return"))
+        # Cancel leaves the focus on the window: Tab reaches the card choice.
+        keys("Tab")
+
+try:
+    measure()
+except Failure as failure:  # a ping unanswered, input the X server did not take
+    shot()
+    sys.exit(f"latency: {failure.detail}")
+
+app.terminate()
+app.wait()
+
+print(f"latency from the key, {runs} runs each (medians; box cases until the box is mapped,"
+      " the others until the program is idle again):")
+for case, values in results.items():
+    print(f"  {case:45} {statistics.median(values):9.1f} ms   ({min(values):.1f}..{max(values):.1f})")

@@ -1,0 +1,5 @@
+"""The storm's messages."""
+
+
+def say(text):
+    print(f"storm: {text}", flush=True)
