@@ -29,11 +29,11 @@ show() {
     grep -E "$2" "$1" | sed -E "s/^([0-9]+: )?/$who: /" || true
 }
 
-# The package stations install: the one .deb that tools/package left in dist/.
+# The package stations install: the one .deb that `tools/package bookworm` left in dist/bookworm/.
 station_package() {
-    local debs=(dist/*.deb)
+    local debs=(dist/bookworm/*.deb)
     if [ "${#debs[@]}" -ne 1 ] || [ ! -f "${debs[0]}" ]; then
-        fail "dist/ should hold exactly the one package stations install (tools/package): ${debs[*]}"
+        fail "dist/bookworm/ should hold exactly the one package stations install (tools/package bookworm): ${debs[*]}"
     fi
     echo "${debs[0]}"
 }

@@ -4,7 +4,10 @@
 # each box read the way an attendant would copy it: Ctrl+C.
 #
 # Usage: e2e.sh path/to/naleyka [desktop-entry]
-# With a desktop entry, the window's class must be the entry's StartupWMClass.
+# With a desktop entry, the window's class must be the entry's StartupWMClass. NALEYKA_E2E_HOOK, a
+# shell command, runs once the main window is up and before the first customer, with the program's
+# process id in NALEYKA_E2E_PID; the test fails if it fails (the repository test upgrades the installed
+# package there, under the running program).
 set -euo pipefail
 
 exe=$(realpath "$1")
@@ -41,6 +44,10 @@ if [ -n "$entry" ]; then
     echo "e2e: the window's class is the desktop entry's StartupWMClass ($wm_class)"
 fi
 wait_for sh -c "[ \"\$(xdotool getactivewindow)\" = $main ]" || xdotool windowactivate --sync "$main"
+if [ -n "${NALEYKA_E2E_HOOK:-}" ]; then
+    NALEYKA_E2E_PID=$app bash -c "$NALEYKA_E2E_HOOK" || fail "NALEYKA_E2E_HOOK failed: $NALEYKA_E2E_HOOK"
+    xdotool windowactivate --sync "$main"
+fi
 
 # shellcheck source=tests/app/customers.sh
 source "$here/customers.sh"
