@@ -29,11 +29,16 @@ show() {
     grep -E "$2" "$1" | sed -E "s/^([0-9]+: )?/$who: /" || true
 }
 
-# The package stations install: the one .deb that `tools/package bookworm` left in dist/bookworm/.
-station_package() {
-    local debs=(dist/bookworm/*.deb)
+# The one .deb that `tools/package RELEASE` left in dist/RELEASE/.
+release_package() {
+    local debs=("dist/$1"/*.deb)
     if [ "${#debs[@]}" -ne 1 ] || [ ! -f "${debs[0]}" ]; then
-        fail "dist/bookworm/ should hold exactly the one package stations install (tools/package bookworm): ${debs[*]}"
+        fail "dist/$1/ should hold exactly one package (tools/package $1): ${debs[*]}"
     fi
     echo "${debs[0]}"
+}
+
+# The package stations install: the one built on Debian 12, which installs on 13 too.
+station_package() {
+    release_package bookworm
 }
