@@ -1,0 +1,70 @@
+# Sourced in the station (a Debian root) by tools/repo-test's steps: the state of what is
+# installed, compared before and after each refusal; apt's answers kept for the log; the installed
+# program's end-to-end test; and the checks run under that program while it serves.
+# shellcheck shell=bash
+export DEBIAN_FRONTEND=noninteractive
+# Every installed package's version and state, and the program's file.
+state() {
+    dpkg-query -W -f='${Package} ${Version} ${db:Status-Abbrev}\n'
+    sha256sum /usr/bin/naleyka
+}
+unchanged_since() {
+    state >/tmp/state.now
+    diff -u "$1" /tmp/state.now || { echo "installed packages changed"; return 1; }
+}
+version() {
+    dpkg-query -W -f='${Version}' naleyka
+}
+# Runs a command that must fail, and prints what it said.
+refused() {
+    local said status=0
+    said=$("$@" 2>&1) || status=$?
+    echo "$said"
+    [ "$status" -ne 0 ] || { echo "\"$*\" did not fail"; return 1; }
+}
+# apt-get update, which must refuse this repository's index for the reason given (an extended
+# regular expression) and keep the index it had: when it falls back to that one it exits 0.
+update_refused() {
+    local said
+    said=$(apt-get update 2>&1) || true
+    echo "$said"
+    # (One grep: a second one behind a pipe that stops reading early would fail the first.)
+    grep -qE "^[EW]: .*(127\.0\.0\.1.*($1)|($1).*127\.0\.0\.1)" <<<"$said" ||
+        { echo "apt did not refuse the index: $1"; return 1; }
+}
+# The installed version is the newest apt knows of.
+nothing_newer() {
+    apt-cache policy naleyka
+    apt-cache policy naleyka | awk '/Installed:/ {i = $2} /Candidate:/ {c = $2} END {exit !(i == c)}'
+}
+# The installed program serves customers end to end.
+e2e() {
+    local entry
+    entry=$(dpkg -L naleyka | grep '^/usr/share/applications/.*\.desktop$')
+    bash /src/naleyka/tests/app/e2e.sh /usr/bin/naleyka "$entry"
+}
+
+# Run under the program that e2e started (NALEYKA_E2E_PID): unattended-upgrade brings the given
+# version, and the running program's file is the first version's, replaced on disk.
+upgraded_under_running() {
+    local next=$1 version exe
+    unattended-upgrade -v
+    version=$(version)
+    echo "upgraded: naleyka $version under the running program $NALEYKA_E2E_PID"
+    [ "$version" = "$next" ]
+    exe=$(readlink "/proc/$NALEYKA_E2E_PID/exe")
+    echo "upgraded: the running program's file: $exe"
+    [ "$exe" = "/usr/bin/naleyka (deleted)" ]
+}
+
+# Run under the next program that e2e started: it runs the installed file, whose checksum is the
+# given version's.
+started_anew() {
+    local next=$1 new_sum=$2 exe sum same=no
+    exe=$(readlink "/proc/$NALEYKA_E2E_PID/exe")
+    sum=$(sha256sum <"/proc/$NALEYKA_E2E_PID/exe" | cut -d' ' -f1)
+    [ "$sum" != "$new_sum" ] || same=yes
+    echo "next start: $exe, naleyka $(version), the file of $next: $same"
+    [ "$exe" = /usr/bin/naleyka ] && [ "$same" = yes ]
+    dpkg --verify naleyka
+}
