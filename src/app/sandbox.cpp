@@ -207,10 +207,15 @@ std::vector<Place> places() {
         // The machine id where libdbus looks first (Debian's D-Bus keeps a copy there).
         {"/var/lib/dbus/machine-id", LANDLOCK_ACCESS_FS_READ_FILE},
         // The process's own entries: libdbus lists its open files, GLib reads its command line,
-        // the sanitizers its memory map and threads. Other processes' entries stay closed; a
-        // process the program starts does without its own (libdbus then closes its files one by
-        // one).
+        // the sanitizers its memory map and threads. Other processes' entries stay closed.
         {"/proc/self", readRights},
+        // The folders of /proc, for the processes the program starts: libdbus's dbus-launch, in a
+        // session without a session bus, lists its own open files to close them, and its
+        // /proc/self is not the program's. Without that list it closes every number up to its
+        // limit of open files, which took milliseconds of the start-up where that limit is high.
+        // Other processes' files stay closed, and so does which files they have open: /proc asks
+        // to trace a process for that, which the sandbox refuses outside itself.
+        {"/proc", LANDLOCK_ACCESS_FS_READ_DIR},
         // The file systems the kernel knows, which libselinux reads when GTK loads it.
         {"/proc/filesystems", LANDLOCK_ACCESS_FS_READ_FILE},
         // The number of processors, which the C library reads there.

@@ -160,6 +160,12 @@ const Probe probes[] = {
      [](const Fixture& f) { return readResult(f.receipt); }},
     {"read another process's environment", 1, EACCES, 0,
      [](const Fixture&) { return readResult("/proc/" + std::to_string(getppid()) + "/environ"); }},
+    {"see which file another process has open", 1, EACCES, 0,
+     [](const Fixture&) {
+         char target[PATH_MAX];
+         const std::string link = "/proc/" + std::to_string(getppid()) + "/fd/0";
+         return result(readlink(link.c_str(), target, sizeof target) >= 0);
+     }},
     {"run a program outside /usr", 1, EACCES, 0, [](const Fixture& f) { return run(f.program); }},
     {"connect to a TCP listener on 127.0.0.1", 4, EACCES, 0,
      [](const Fixture& f) { return connectTcp(f.tcpPort); }},
@@ -186,6 +192,15 @@ const Probe probes[] = {
     {"read the desktop's font settings", 0, 0, 0,
      [](const Fixture& f) { return readResult(f.fontSettings); }},
     {"run a program from /usr", 0, 0, 0, [](const Fixture&) { return run("/usr/bin/true"); }},
+    {"list its own open files in a process it starts", 0, 0, 0,
+     [](const Fixture&) {
+         const pid_t child = fork();
+         if (child == 0)
+             _exit(openResult("/proc/self/fd", O_RDONLY | O_DIRECTORY));
+         int status = 0;
+         waitpid(child, &status, 0);
+         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+     }},
     {"write to /dev/null", 0, 0, 0,
      [](const Fixture&) {
          const int fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
