@@ -382,8 +382,8 @@ private Q_SLOTS:
         QFETCH(bool, allowed);
         const int abi = std::min(Sandbox::kernelAbi(), Sandbox::newestAbi);
         const std::string name = display.toStdString();
-        const int got = inChild(
-            abi, abi, [&] { return connectTcp(6000 + fixture.display); }, 0, name.c_str());
+        const auto connectX = [&] { return connectTcp(6000 + fixture.display); };
+        const int got = inChild(abi, abi, connectX, 0, name.c_str());
         QCOMPARE(got, allowed ? 0 : EACCES);
     }
 

@@ -75,9 +75,11 @@ void TestDecimal::arithmetic_data() {
     QTest::newRow("negative floors down") << Decimal(-7) << Decimal(2) << "-14"
                                           << "-9"
                                           << "-4";
-    QTest::newRow("huge") << dec("1", 308) << Decimal(18) << "18" + QString(308, u'0')
-                          << QString(306, u'9') + "82"
-                          << "5" + QString(306, u'5');
+    const QString hugeProduct = "18" + QString(308, u'0');
+    const QString hugeDifference = QString(306, u'9') + "82";
+    const QString hugeFloorQuotient = "5" + QString(306, u'5');
+    QTest::newRow("huge") << dec("1", 308) << Decimal(18) << hugeProduct << hugeDifference
+                          << hugeFloorQuotient;
 }
 
 void TestDecimal::arithmetic() {
