@@ -11,13 +11,14 @@ SumKeyFilter::SumKeyFilter(QWidget& field, KeyPress keyPress)
     field.installEventFilter(this);
 }
 
-bool SumKeyFilter::passes(const QString& typed) {
+QString SumKeyFilter::passed(const QString& typed) {
+    QString kept;
     for (QChar key : typed) {
         keyPress_(&field_, key);
-        if (key.isNull())
-            return false;
+        if (!key.isNull())
+            kept += key;
     }
-    return true;
+    return kept;
 }
 
 bool SumKeyFilter::eventFilter(QObject* watched, QEvent* event) {
@@ -32,19 +33,16 @@ bool SumKeyFilter::eventFilter(QObject* watched, QEvent* event) {
             return false;
         // Keys with no character (arrows, Home, End, Shift+Insert) reach the field untouched;
         // Ctrl+A, Ctrl+C, Ctrl+V, Ctrl+X and Ctrl+Z carry one, which the filter discards.
-        return !passes(key->text());
+        // A key types all of its text or nothing.
+        return passed(key->text()) != key->text();
     }
     if (event->type() == QEvent::InputMethod) {
         // Characters composed by an input method are typed characters too.
+        // Only the refused ones are left out of what it commits.
         auto* input = static_cast<QInputMethodEvent*>(event);
-        QString passed;
-        for (QChar key : input->commitString()) {
-            keyPress_(&field_, key);
-            if (!key.isNull())
-                passed += key;
-        }
-        if (passed != input->commitString())
-            input->setCommitString(passed, input->replacementStart(), input->replacementLength());
+        const QString kept = passed(input->commitString());
+        if (kept != input->commitString())
+            input->setCommitString(kept, input->replacementStart(), input->replacementLength());
     }
     return false;
 }

@@ -23,7 +23,8 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool passes(const QString& typed);
+    // The characters of `typed` that the handler lets through, in order.
+    QString passed(const QString& typed);
 
     QWidget& field_;
     KeyPress keyPress_;
