@@ -14,10 +14,8 @@ session_bus=1
 source "$here/xsession.sh"
 exe=$(realpath "$1")
 access_test=$(realpath "$2")
-# Debian's own python3, which has the GObject bindings pyatspi needs.
-python=/usr/bin/python3
-need Xvfb openbox xprop "$python"
-"$python" -c 'import pyatspi' 2>/dev/null || { echo "a11y: python3-pyatspi is missing"; exit 1; }
+need Xvfb openbox xprop
+need_python_module pyatspi python3-pyatspi
 
 # Russian number format for the program (the comma as separator), as in e2e.sh.
 russian_numbers
@@ -37,9 +35,5 @@ env "${app_env[@]}" "$exe" >"$work/naleyka.log" 2>&1 &
 app=$!
 pids+=("$app")
 
-"$python" -B "$here/a11y.py" ||
-    fail "the client failed; the program said: $(cat "$work/naleyka.log")"
-rc=0
-wait "$app" || rc=$?
-[ "$rc" -eq 0 ] || fail "exit code $rc: $(cat "$work/naleyka.log")"
+serve_by_a11y
 echo "a11y: the program ended with exit code 0"

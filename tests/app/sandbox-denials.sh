@@ -22,10 +22,8 @@ session_bus=1
 source "$here/xsession.sh"
 exe=$(realpath "$1")
 title=naleyka # the boxes' caption, from the executable's name
-# Debian's own python3, which has pyatspi.
-python=/usr/bin/python3
-need Xvfb openbox xdotool xclip xprop localedef strace "$python"
-"$python" -c 'import pyatspi' 2>/dev/null || { echo "$who: python3-pyatspi is missing"; exit 1; }
+need Xvfb openbox xdotool xclip xprop localedef strace
+need_python_module pyatspi python3-pyatspi
 
 russian_numbers
 start_x
@@ -60,10 +58,7 @@ close_by_alt_f4
 
 # 2. The screen reader's customer through the accessibility bus.
 start_traced "$work/a11y.trace"
-"$python" "$here/a11y.py" || fail "the client failed; the program said: $(cat "$work/naleyka.log")"
-rc=0
-wait "$app" || rc=$?
-[ "$rc" -eq 0 ] || fail "exit code $rc: $(cat "$work/naleyka.log")"
+serve_by_a11y
 
 # The traces must cover the program from its start: it asks the kernel for its Landlock ABI first.
 for trace in "$work/keys.trace" "$work/a11y.trace"; do

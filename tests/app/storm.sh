@@ -28,11 +28,8 @@ session_bus=1
 source "$here/xsession.sh"
 exe=$(realpath "$1")
 shift
-# Debian's own python3, which has python3-xlib.
-python=/usr/bin/python3
-need Xvfb openbox localedef "$python"
-"$python" -c 'import Xlib.ext.xtest' 2>/dev/null ||
-    { echo "storm: python3-xlib is missing (tools/setup installs it)"; exit 1; }
+need Xvfb openbox localedef
+need_python_module Xlib.ext.xtest python3-xlib
 
 seeds=("$@")
 [ -z "${STORM_SEED:-}" ] || seeds=("$STORM_SEED")

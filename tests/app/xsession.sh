@@ -48,6 +48,16 @@ need() {
     done
 }
 
+# Debian's own python3, which has the modules Debian packages for the Python drivers (pyatspi with
+# its GObject bindings, python3-xlib), whatever python3 comes first in PATH.
+python=/usr/bin/python3
+# Needs $python with the given module, which the given package provides.
+need_python_module() {
+    local module=$1 package=$2
+    need "$python"
+    "$python" -c "import $module" 2>/dev/null || { echo "$who: $package is missing (tools/setup installs it)"; exit 1; }
+}
+
 # Waits for a command to succeed: up to 10 s, or the given number of tenths of a second.
 wait_for() {
     local i tenths=100
@@ -110,4 +120,14 @@ start_a11y_bus() {
     pids+=($!)
     wait_for 300 sh -c 'dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress' ||
         fail "the accessibility bus did not start: $(cat "$work/bus.log")"
+}
+
+# The screen reader's customer (a11y.py, from the folder $here) served through the accessibility
+# bus alone to the program started as $app, which must then end with exit code 0.
+serve_by_a11y() {
+    local rc=0
+    "$python" -B "$here/a11y.py" ||
+        fail "the client failed; the program said: $(cat "$work/naleyka.log")"
+    wait "$app" || rc=$?
+    [ "$rc" -eq 0 ] || fail "exit code $rc: $(cat "$work/naleyka.log")"
 }
