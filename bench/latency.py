@@ -36,10 +36,9 @@ def mapped(e):
     return e.type == X.MapNotify
 
 def idle():
-    """Waits until the program has handled everything sent so far, its repaints included: two
-    _NET_WM_PING round trips. Returns the time the second answer was read."""
-    x.ping(main, alive)
-    x.ping(main, alive)
+    """Waits until the program has handled everything sent so far, its repaints included. Returns
+    the time the last answer was read."""
+    x.idle(main, alive)
     return time.monotonic()
 
 def wait_focus(predicate, what):
@@ -51,8 +50,12 @@ def wait_focus(predicate, what):
         time.sleep(0.005)
     sys.exit(f"latency: the focus did not go to {what}")
 
+def in_box(w):
+    """Whether the focus is in a box: in a window, and not the main one."""
+    return w not in (X.NONE, X.PointerRoot, x.root.id, main)
+
 def close_box():
-    wait_focus(lambda w: w not in (X.NONE, X.PointerRoot, x.root.id, main), "the box")
+    wait_focus(in_box, "the box")
     x.tap("Escape")
     wait_focus(lambda w: w == main, "the main window")
     idle()
@@ -174,7 +177,7 @@ def measure():
         x.tap("Return")
         wait(mapped, what="box")
         idle()
-        wait_focus(lambda w: w not in (X.NONE, X.PointerRoot, x.root.id, main), "the box")
+        wait_focus(in_box, "the box")
         record("Ctrl+C in a box of 3 MiB", key_to_idle("ctrl+c"))
         close_box()
         # Cancel with all four fields full: the amount is 500 here, make it 1 MiB.

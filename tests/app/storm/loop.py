@@ -69,7 +69,7 @@ class Storm:
         self.lives += 1
         self.x.num_lock_off()
         self.x.pointer_to(5, 5)
-        life = Life(self.exe, os.path.join(self.work, "naleyka.log"), self.lives)
+        life = Life(self.exe, os.path.join(self.work, "naleyka.log"))
         self.life = life
         self.copied = None
         life.main = self.x.find_window(life.pid, MAIN_TITLE, self.check_alive)
@@ -144,8 +144,7 @@ class Storm:
         returns their state."""
         previous = None
         for _ in range(8):
-            self.x.ping(self.life.main, self.check_alive)
-            self.x.ping(self.life.main, self.check_alive)
+            self.x.idle(self.life.main, self.check_alive)
             self.x.wm_sync()
             state = self.snapshot()
             if state == previous:
@@ -213,8 +212,7 @@ class Storm:
 
     def copy_box(self):
         self.key("ctrl+c")
-        self.x.ping(self.life.main, self.check_alive)
-        self.x.ping(self.life.main, self.check_alive)
+        self.x.idle(self.life.main, self.check_alive)
         owner = self.x.clipboard_owner()
         if owner in (X.NONE, self.x.own.id):
             raise Failure("box copy", "Ctrl+C in the box copied nothing")
@@ -279,7 +277,6 @@ class Storm:
         invariant that fails, with the index of the event after which it was seen."""
         self.stop()
         self.x.drop_clipboard()
-        self.copied = None  # the box last copied
         index = -1  # failing before the first event: at the start
         self.next_progress = time.monotonic() + 60
         # Where the running program's life began in the list.
@@ -296,9 +293,7 @@ class Storm:
                     state = self.check(state)
                 except ProgramEnded:
                     # Closed, with status 0 and no report: started again, the storm goes on.
-                    self.remember_rss()
-                    self.life.log.close()
-                    self.life = None
+                    self.stop()
                     life_start = index + 1
                     if self.settings.trace:
                         say(f"{index}: {json.dumps(event, ensure_ascii=False)} -> the program "
@@ -340,9 +335,7 @@ class Storm:
             self.x.click(*self.reader.center(self.reader.exit_button))
             self.check(None)
         except ProgramEnded:
-            self.remember_rss()
-            self.life.log.close()
-            self.life = None
+            self.stop()
             return
         raise Failure("close", "\"Выход\" did not end the program")
 

@@ -63,14 +63,13 @@ def sanitizer_kind(log):
 class Life:
     """One run of the program, from its start to its end."""
 
-    def __init__(self, exe, log_path, number):
+    def __init__(self, exe, log_path):
         self.log_path = log_path
         self.log = open(log_path, "w+b")
         self.popen = subprocess.Popen([exe], stdout=self.log, stderr=subprocess.STDOUT,
                                       stdin=subprocess.DEVNULL)
         self.pid = self.popen.pid
         self.started = time.monotonic()
-        self.number = number
         self.main = None
         self.rss = []  # (age in seconds, VmRSS in kB)
         self.checkpoint_rss = []

@@ -431,6 +431,12 @@ class XDriver:
         if got is None:
             raise Failure("hang", f"no answer to a ping within {self.hang_seconds} s")
 
+    def idle(self, wid, alive):
+        """Two ping round trips: once the second is answered, the program has handled everything
+        sent before the first, and what that made it post to itself (its repaints) too."""
+        self.ping(wid, alive)
+        self.ping(wid, alive)
+
     def wm_sync(self):
         """A round trip through the window manager: it answers a request for frame extents in its
         turn, after whatever windows were mapped before."""
