@@ -1,6 +1,7 @@
-# Sourced in the station (a Debian root) by tools/repo-test's steps: the state of what is
-# installed, compared before and after each refusal; apt's answers kept for the log; the installed
-# program's end-to-end test; and the checks run under that program while it serves.
+# Sourced in a Debian root whose tree is /src/naleyka: by tools/repo-test's steps in the station
+# (the state of what is installed, compared before and after each refusal; apt's answers kept for
+# the log; the checks run under the installed program while it serves) and by installed-test, and
+# by both for the installed program's end-to-end test.
 # shellcheck shell=bash
 export DEBIAN_FRONTEND=noninteractive
 # Every installed package's version and state, and the program's file.
@@ -37,11 +38,16 @@ nothing_newer() {
     apt-cache policy naleyka
     apt-cache policy naleyka | awk '/Installed:/ {i = $2} /Candidate:/ {c = $2} END {exit !(i == c)}'
 }
-# The installed program serves customers end to end.
+# The tools of the package's end-to-end test, as its autopkgtest declares them; nothing of the
+# build.
+e2e_tools() {
+    local tools
+    read -ra tools <<<"$(sed -n 's/^Depends: naleyka, //p' /src/naleyka/debian/tests/control | tr , ' ')"
+    apt-get install -y -qq --no-install-recommends "${tools[@]}" >/dev/null
+}
+# The installed program serves customers end to end: the package's autopkgtest.
 e2e() {
-    local entry
-    entry=$(dpkg -L naleyka | grep '^/usr/share/applications/.*\.desktop$')
-    bash /src/naleyka/tests/app/e2e.sh /usr/bin/naleyka "$entry"
+    (cd /src/naleyka && debian/tests/e2e)
 }
 
 # Run under the program that e2e started (NALEYKA_E2E_PID): unattended-upgrade brings the given
