@@ -1,6 +1,7 @@
 # Sourced by the stages of ./test that run long steps and keep their logs (tools/release-test,
-# tools/install-test, tools/package-test): failing with a log's tail, timing steps and showing a
-# log's lines of note. Set `who`, the name that messages start with, before sourcing it.
+# tools/install-test, tools/package, tools/debian-checks, tools/repo-test...): failing with a log's
+# tail, timing steps, showing a log's lines of note, making and removing roots. Set `who`, the name
+# that messages start with, before sourcing it.
 # shellcheck shell=bash disable=SC2154 # $who comes from the sourcing script
 
 fail() {
@@ -27,6 +28,20 @@ step() {
 # Prints the lines of a log that match an extended regular expression, each after the stage's name.
 show() {
     grep -E "$2" "$1" | sed -E "s/^([0-9]+: )?/$who: /" || true
+}
+
+# Makes a fresh root of a release in a folder (tools/debian-root create), logging into the given
+# file; fails with the log's tail.
+new_root() {
+    local dir=$1 release=$2 log=$3
+    tools/debian-root create "$dir" "$release" >"$log" 2>&1 || failed "$log" "no $release root"
+}
+
+# Removes a root the stage made, unless NALEYKA_KEEP_ROOTS=1 keeps the stages' roots for a look
+# afterwards (tools/debian-root remove DIR then removes one).
+drop_root() {
+    [ "${NALEYKA_KEEP_ROOTS:-}" = 1 ] || tools/debian-root remove "$1" >/dev/null 2>&1 ||
+        echo "$who: could not remove $1" >&2
 }
 
 # The one .deb that `tools/package RELEASE` left in dist/RELEASE/.
