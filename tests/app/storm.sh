@@ -39,7 +39,7 @@ elif ((${#seeds[@]} == 0)); then
     seeds=($((RANDOM * 32768 + RANDOM)))
 fi
 
-# The sanitizers' options, as tools/sanitize-test sets them. The quarantine of freed memory is
+# The sanitizers' options, as tools/stages/sanitize-test sets them. The quarantine of freed memory is
 # small: at its default of 256 MB it fills over minutes of a storm and looks like a leak to the
 # memory check; 16 MB still holds a freed block for thousands of events' allocations.
 # shellcheck source=tools/sanitizer-options

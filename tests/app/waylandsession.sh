@@ -171,7 +171,7 @@ start_wayland() {
     # the user's.
     [ -z "${run_as[*]}" ] || chown -R "$session_user": "$work"
     chmod 700 "$work" "$XDG_RUNTIME_DIR"
-    # The sanitizer build's leak suppressions (tools/sanitize-test names them in LSAN_OPTIONS) are
+    # The sanitizer build's leak suppressions (tools/stages/sanitize-test names them in LSAN_OPTIONS) are
     # in the checkout too, and a program that cannot read them fails: the user reads a copy.
     if [[ ${LSAN_OPTIONS:-} =~ (^|:)suppressions=([^:]+) ]]; then
         local suppressions=${BASH_REMATCH[2]}

@@ -1,4 +1,4 @@
-# Sourced in a Debian root whose tree is /src/naleyka: by tools/repo-test's steps in the station
+# Sourced in a Debian root whose tree is /src/naleyka: by tools/stages/repo-test's steps in the station
 # (the state of what is installed, compared before and after each refusal; apt's answers kept for
 # the log; the checks run under the installed program while it serves) and by installed-test, and
 # by both for the installed program's end-to-end test.

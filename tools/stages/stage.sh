@@ -1,5 +1,5 @@
-# Sourced by the stages of ./test that run long steps and keep their logs (tools/release-test,
-# tools/install-test, tools/package, tools/debian-checks, tools/repo-test...): failing with a log's
+# Sourced by the stages of ./test that run long steps and keep their logs (tools/stages/release-test,
+# tools/stages/install-test, tools/package, tools/stages/debian-checks, tools/stages/repo-test...): failing with a log's
 # tail, timing steps, showing a log's lines of note, making and removing roots. Set `who`, the name
 # that messages start with, before sourcing it.
 # shellcheck shell=bash disable=SC2154 # $who comes from the sourcing script
