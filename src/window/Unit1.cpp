@@ -1,6 +1,7 @@
 #include "Unit1.h"
 
 #include "failureboundary.h"
+#include "formcentring.h"
 #include "hintfilter.h"
 #include "hintstyle.h"
 #include "menubarfocus.h"
@@ -93,6 +94,10 @@ TForm1::~TForm1() = default;
 
 View& TForm1::view() {
     return *view_;
+}
+
+void TForm1::centreForm() {
+    FormCentring::apply(*ui->scroll, QSize(clientWidth, clientHeight));
 }
 
 // Every way to a wizard command (its button, its menu item, a click from code) passes through
