@@ -44,11 +44,13 @@ drop_root() {
         echo "$who: could not remove $1" >&2
 }
 
-# The one .deb that `tools/package RELEASE` left in dist/RELEASE/.
+# The one .deb of a package (naleyka unless named) that `tools/package RELEASE` left in
+# dist/RELEASE/.
 release_package() {
-    local debs=("dist/$1"/*.deb)
+    local name=${2:-naleyka}
+    local debs=("dist/$1/${name}_"*.deb)
     if [ "${#debs[@]}" -ne 1 ] || [ ! -f "${debs[0]}" ]; then
-        fail "dist/$1/ should hold exactly one package (tools/package $1): ${debs[*]}"
+        fail "dist/$1/ should hold exactly one $name package (tools/package $1): ${debs[*]}"
     fi
     echo "${debs[0]}"
 }
@@ -56,4 +58,9 @@ release_package() {
 # The package stations install: the one built on Debian 12, which installs on 13 too.
 station_package() {
     release_package bookworm
+}
+
+# The package that makes a station's machine a till, built with it.
+till_package() {
+    release_package bookworm naleyka-till
 }
