@@ -2,6 +2,7 @@
 #include "apptitle.h"
 #include "messagebox.h"
 #include "sandbox.h"
+#include "sessionbus.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -11,6 +12,9 @@ int main(int argc, char* argv[]) {
     // First of all, while this is the only thread: the restriction binds the calling thread and
     // the threads it starts afterwards, not those already running.
     Sandbox::restrictProcess();
+    // Without a session bus the toolkit would have libdbus run dbus-launch, and wait for it,
+    // while the window is built (sessionbus.h); the program goes on without the bus at once.
+    SessionBus::preventAutolaunch();
     QApplication application(argc, argv);
 
     // Every box carries the application title, taken from the executable's name. Qt's display

@@ -94,6 +94,10 @@ russian_numbers() {
 
 # An X screen of $screen_size (default 1280x1024) on a free display, which Xvfb picks and writes to
 # a pipe, managed by openbox; sets DISPLAY. Every X client started afterwards ends with the server.
+# openbox is waited for until it runs its start-up command, not only until it announces itself on
+# the root window (_NET_SUPPORTING_WM_CHECK): it does that as it takes the screen, a tenth of a
+# second or so before it has loaded its theme and taken in the windows already there, and a window
+# mapped in between was seen never to be framed nor shown (1 start in 150, a new screen each).
 start_x() {
     local size=${screen_size:-1280x1024} display
     mkfifo "$work/display"
@@ -102,9 +106,12 @@ start_x() {
     read -r -t 10 display <"$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
     rm "$work/display"
     export DISPLAY=:$display
-    openbox --sm-disable >"$work/openbox.log" 2>&1 &
+    rm -f "$work/openbox-started"
+    openbox --sm-disable --startup "touch $work/openbox-started" >"$work/openbox.log" 2>&1 &
     pids+=($!)
-    wait_for 300 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
+    wait_for 300 test -e "$work/openbox-started" ||
+        fail "openbox did not start: $(cat "$work/openbox.log")"
+    xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id" ||
         fail "openbox did not take the screen: $(cat "$work/openbox.log")"
 }
 

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Without a session bus the program starts no other process on its way to its window. libdbus,
+# asked for a bus that neither the environment nor the runtime folder names, would fork and run
+# dbus-launch (when dbus-x11 is installed) and Qt would wait for it while building the window:
+# seconds, or for good, with nothing printed. Under Xvfb with openbox and no session bus, as the
+# end-to-end test runs, the program is traced (strace -f) from its start until its main window is
+# up; no process may have been started.
+#
+# Usage: no-autolaunch.sh path/to/naleyka
+set -euo pipefail
+
+here=$(dirname "$(realpath "$0")")
+who=no-autolaunch
+# shellcheck source=tests/app/xsession.sh
+source "$here/xsession.sh"
+exe=$(realpath "$1")
+need Xvfb openbox xdotool strace
+start_x
+# No session bus, whatever the caller's session has; the runtime folder is the test's own.
+unset DBUS_SESSION_BUS_ADDRESS
+
+# Started stopped, so that strace is attached before its first call; then it goes on (as in
+# sandbox-denials.sh).
+sh -c 'kill -STOP $$ && exec "$@"' sh "$exe" >"$work/naleyka.log" 2>&1 &
+app=$!
+pids+=("$app")
+wait_for sh -c "grep -q '^State:.*stopped' /proc/$app/status" || fail "the program did not start"
+strace -f -qq -o "$work/trace" -e trace=fork,vfork,clone,clone3,execve -p "$app" 2>"$work/strace.log" &
+pids+=($!)
+wait_for sh -c "grep -Eq '^TracerPid:[[:space:]]*[1-9]' /proc/$app/status" ||
+    fail "strace could not attach: $(cat "$work/strace.log")"
+kill -CONT "$app"
+
+# shellcheck source=tests/app/xkeys.sh
+source "$here/xkeys.sh"
+wait_for find_main || fail "the main window did not appear: $(cat "$work/naleyka.log")"
+grep -q "execve(\"$exe\"" "$work/trace" || fail "the program's start is not in the trace"
+# A new process is a fork, or a clone that shares no address space with its parent (threads do).
+started=$(grep -E '^[0-9]+ +(fork|vfork|clone|clone3)\(' "$work/trace" | grep -v 'CLONE_THREAD' || true)
+[ -z "$started" ] || fail "the program started processes without a session bus:
+$started
+$(grep -F 'execve(' "$work/trace")"
+echo "$who: the main window appeared with no session bus, and no process was started"
