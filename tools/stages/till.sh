@@ -66,9 +66,10 @@ till_boot() {
         fail "the system is \"$state\", not running: $(in_till systemctl --failed --no-legend 2>&1 | tr '\n' ' ')"
 }
 
-# The journal of the till, every line with its time in seconds since 1970.
+# The journal of the till since it booted (the root keeps those of earlier boots), every line with
+# its time in seconds since 1970.
 till_journal() {
-    in_till journalctl -o short-unix --no-pager -q
+    in_till journalctl -b -o short-unix --no-pager -q
 }
 
 # Keeps the till's journal in a file (it is gone with the container).
