@@ -1,0 +1,47 @@
+# Sourced by the tests that look for what the sandbox refuses the program (sandbox-denials.sh, the
+# desktops' tests), after xsession.sh: the program started under strace -f from its first call, and
+# the calls in a trace that were refused the way Landlock refuses.
+# shellcheck shell=bash disable=SC2154 # $work comes from xsession.sh
+
+# Starts a command (the program, with its environment) under strace -f, recording into the given
+# file, and sets `app` to its process id, which the window search and `wait` use: it starts
+# stopped, strace attaches to it, then it goes on.
+start_traced() {
+    local trace=$1
+    shift
+    need strace
+    sh -c 'kill -STOP $$ && exec "$@"' sh "$@" >"$work/naleyka.log" 2>&1 &
+    app=$!
+    pids+=("$app")
+    wait_for sh -c "grep -q '^State:.*stopped' /proc/$app/status" || fail "the program did not start"
+    strace -f -qq -y -o "$trace" -p "$app" 2>"$work/strace.log" &
+    pids+=($!)
+    wait_for sh -c "grep -Eq '^TracerPid:[[:space:]]*[1-9]' /proc/$app/status" ||
+        fail "strace could not attach: $(cat "$work/strace.log")"
+    kill -CONT "$app"
+}
+
+# The Landlock ABI the program found in a trace (0 on a kernel without Landlock); fails when the
+# trace does not start with the program's start or the program did not restrict itself.
+traced_abi() {
+    local trace=$1 abi
+    abi=$(sed -nE 's/^[0-9]+ +landlock_create_ruleset\(NULL, 0, [^)]*\) = (-?[0-9]+).*/\1/p' "$trace")
+    [ -n "$abi" ] || fail "$(basename "$trace"): the program's start is not in the trace"
+    if [ "$abi" -ge 1 ]; then
+        grep -Eq '^[0-9]+ +landlock_restrict_self\(.*\) = 0$' "$trace" ||
+            fail "$(basename "$trace"): the program did not restrict itself"
+    else
+        abi=0
+    fi
+    echo "$abi"
+}
+
+# The calls in the traces that Landlock governs and that were refused with the answers it gives
+# (EACCES, EXDEV for a rename or link into another folder, EPERM for a signal): opening, making,
+# linking, renaming and removing files, truncating them, running programs, ioctl on devices, TCP
+# bind and connect, and signals. strace shows a call that another process's interrupted as
+# "<... name resumed>".
+refused_calls() {
+    local governed='open|openat|openat2|creat|mkdir|mkdirat|mknod|mknodat|unlink|unlinkat|rmdir|rename|renameat|renameat2|link|linkat|symlink|symlinkat|truncate|ftruncate|execve|execveat|ioctl|bind|connect|kill|tkill|tgkill|rt_sigqueueinfo|rt_tgsigqueueinfo|pidfd_send_signal'
+    grep -hE "^[0-9]+ +(<\.\.\. )?($governed)[( ].*= -1 (EACCES|EPERM|EXDEV) " "$@" || true
+}
