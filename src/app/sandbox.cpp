@@ -218,6 +218,10 @@ std::vector<Place> places() {
         {"/proc", LANDLOCK_ACCESS_FS_READ_DIR},
         // The file systems the kernel knows, which libselinux reads when GTK loads it.
         {"/proc/filesystems", LANDLOCK_ACCESS_FS_READ_FILE},
+        // Where the system sends a crashing program's core: KDE's crash handler (loaded with
+        // Plasma's integration) reads it to leave a crash to systemd-coredump where that takes
+        // crashes.
+        {"/proc/sys/kernel/core_pattern", LANDLOCK_ACCESS_FS_READ_FILE},
         // The number of processors, which the C library reads there.
         {"/sys/devices/system/cpu", readRights},
         // The one place written to: libdbus's dbus-launch, in a session without a session bus,
@@ -282,6 +286,13 @@ std::vector<Place> places() {
         in(config, "kdeglobals"),
         in(config, "gtk-3.0"),
         in(config, "ibus"),
+        // Plasma's settings that its integration of Qt programs reads: the title bar's buttons
+        // (kwinrc), the mouse's (double-click time, cursor theme), the Breeze style's, and the
+        // settings Plasma keeps for this program by its name (its own colour scheme).
+        in(config, "kwinrc"),
+        in(config, "kcminputrc"),
+        in(config, "breezerc"),
+        in(config, std::string(program_invocation_short_name) + "rc"),
     };
     for (const std::string& place : userPlaces)
         list.push_back({place, readRights});
@@ -391,6 +402,10 @@ int Sandbox::restrictProcess(int abi) {
                             syscall(SYS_landlock_restrict_self, fd, restrictFlags) == 0;
     if (!restricted)
         complain("restricting the program");
+    else
+        // Mesa keeps the shaders it compiles in the user's cache folder, which the program may no
+        // longer write: told not to try, it neither fails at it nor says so at every start.
+        setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
     close(fd);
     return restricted ? applied : 0;
 }

@@ -191,6 +191,21 @@ const Probe probes[] = {
      }},
     {"read the desktop's font settings", 0, 0, 0,
      [](const Fixture& f) { return readResult(f.fontSettings); }},
+    {"read Plasma's title bar settings", 0, 0, 0,
+     [](const Fixture& f) { return readResult(f.home + "/.config/kwinrc"); }},
+    {"read the Breeze style's settings", 0, 0, 0,
+     [](const Fixture& f) { return readResult(f.home + "/.config/breezerc"); }},
+    {"read another program's Plasma settings", 1, EACCES, 0,
+     [](const Fixture& f) { return readResult(f.home + "/.config/dolphinrc"); }},
+    {"read where the system sends crashes", 0, 0, 0,
+     [](const Fixture&) { return readResult("/proc/sys/kernel/core_pattern"); }},
+    // Mesa would try to make its shader cache in the home folder, and say on every start that it
+    // could not.
+    {"Mesa told to keep no shader cache", 0, 0, 0,
+     [](const Fixture&) {
+         const char* disabled = std::getenv("MESA_SHADER_CACHE_DISABLE");
+         return disabled && std::string(disabled) == "true" ? 0 : ENOENT;
+     }},
     {"run a program from /usr", 0, 0, 0, [](const Fixture&) { return run("/usr/bin/true"); }},
     {"list its own open files in a process it starts", 0, 0, 0,
      [](const Fixture&) {
@@ -263,7 +278,8 @@ class TestSandbox : public QObject {
             setenv("DISPLAY", displayName.c_str(), 1);
             for (const char* name :
                  {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_DATA_DIRS",
-                  "XDG_CONFIG_DIRS", "XAUTHORITY", "XCOMPOSEFILE", "LOCPATH"})
+                  "XDG_CONFIG_DIRS", "XAUTHORITY", "XCOMPOSEFILE", "LOCPATH",
+                  "MESA_SHADER_CACHE_DISABLE"})
                 unsetenv(name);
             if (hiddenError && !hideLandlock(hiddenError))
                 _exit(notApplied);
@@ -287,6 +303,11 @@ private Q_SLOTS:
         QVERIFY(settings.open(QIODevice::WriteOnly));
         settings.write("<fontconfig/>\n");
         settings.close();
+        for (const char* name : {"kwinrc", "breezerc", "dolphinrc"}) {
+            QFile plasma(home.filePath(QStringLiteral(".config/") + QLatin1String(name)));
+            QVERIFY(plasma.open(QIODevice::WriteOnly));
+            plasma.write("[General]\n");
+        }
         fixture.program = fixture.home + "/tool";
         QVERIFY(
             QFile::copy(QStringLiteral("/usr/bin/true"), QString::fromStdString(fixture.program)));
@@ -401,6 +422,9 @@ private Q_SLOTS:
         const int got = inChild(
             abi, 0,
             [&] {
+                // Mesa's shader cache stays its own affair.
+                if (std::getenv("MESA_SHADER_CACHE_DISABLE"))
+                    return EEXIST;
                 const int created = openResult(fixture.inTmp, O_WRONLY | O_CREAT | O_EXCL);
                 return created ? created : connectTcp(fixture.tcpPort);
             },
