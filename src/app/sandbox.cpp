@@ -224,6 +224,8 @@ std::vector<Place> places() {
         {"/proc/sys/kernel/core_pattern", LANDLOCK_ACCESS_FS_READ_FILE},
         // The number of processors, which the C library reads there.
         {"/sys/devices/system/cpu", readRights},
+        // Random numbers, which GLib reads there under GNOME (where Qt's GTK theme loads it).
+        {"/dev/urandom", LANDLOCK_ACCESS_FS_READ_FILE},
         // The one place written to: libdbus's dbus-launch, in a session without a session bus,
         // gets it as its standard streams. Writing to it stores nothing.
         {"/dev/null", LANDLOCK_ACCESS_FS_READ_FILE | LANDLOCK_ACCESS_FS_WRITE_FILE},
@@ -286,6 +288,9 @@ std::vector<Place> places() {
         in(config, "kdeglobals"),
         in(config, "gtk-3.0"),
         in(config, "ibus"),
+        // GNOME's settings (its colour scheme, fonts and text size), which Qt's GTK theme reads
+        // through GSettings from dconf's database. The folder, since dconf replaces the file.
+        in(config, "dconf"),
         // Plasma's settings that its integration of Qt programs reads: the title bar's buttons
         // (kwinrc), the mouse's (double-click time, cursor theme), the Breeze style's, and the
         // settings Plasma keeps for this program by its name (its own colour scheme).

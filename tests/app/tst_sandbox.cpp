@@ -195,6 +195,9 @@ const Probe probes[] = {
      [](const Fixture& f) { return readResult(f.home + "/.config/kwinrc"); }},
     {"read the Breeze style's settings", 0, 0, 0,
      [](const Fixture& f) { return readResult(f.home + "/.config/breezerc"); }},
+    {"read GNOME's settings", 0, 0, 0,
+     [](const Fixture& f) { return readResult(f.home + "/.config/dconf/user"); }},
+    {"read random numbers", 0, 0, 0, [](const Fixture&) { return readResult("/dev/urandom"); }},
     {"read another program's Plasma settings", 1, EACCES, 0,
      [](const Fixture& f) { return readResult(f.home + "/.config/dolphinrc"); }},
     {"read where the system sends crashes", 0, 0, 0,
@@ -303,7 +306,8 @@ private Q_SLOTS:
         QVERIFY(settings.open(QIODevice::WriteOnly));
         settings.write("<fontconfig/>\n");
         settings.close();
-        for (const char* name : {"kwinrc", "breezerc", "dolphinrc"}) {
+        QVERIFY(QDir(home.path()).mkpath(QStringLiteral(".config/dconf")));
+        for (const char* name : {"kwinrc", "breezerc", "dolphinrc", "dconf/user"}) {
             QFile plasma(home.filePath(QStringLiteral(".config/") + QLatin1String(name)));
             QVERIFY(plasma.open(QIODevice::WriteOnly));
             plasma.write("[General]\n");
