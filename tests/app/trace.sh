@@ -39,9 +39,31 @@ traced_abi() {
 # The calls in the traces that Landlock governs and that were refused with the answers it gives
 # (EACCES, EXDEV for a rename or link into another folder, EPERM for a signal): opening, making,
 # linking, renaming and removing files, truncating them, running programs, ioctl on devices, TCP
-# bind and connect, and signals. strace shows a call that another process's interrupted as
-# "<... name resumed>".
+# bind and connect, and signals. A call that another process's interrupted is in two lines
+# ("... <unfinished ...>", then "<... name resumed> ..."): it is printed whole, as one.
 refused_calls() {
     local governed='open|openat|openat2|creat|mkdir|mkdirat|mknod|mknodat|unlink|unlinkat|rmdir|rename|renameat|renameat2|link|linkat|symlink|symlinkat|truncate|ftruncate|execve|execveat|ioctl|bind|connect|kill|tkill|tgkill|rt_sigqueueinfo|rt_tgsigqueueinfo|pidfd_send_signal'
-    grep -hE "^[0-9]+ +(<\.\.\. )?($governed)[( ].*= -1 (EACCES|EPERM|EXDEV) " "$@" || true
+    local trace
+    for trace; do
+        awk -v governed="^($governed)[( ]" '
+            / <unfinished \.\.\.>$/ { begun[$1] = $0; sub(/ <unfinished \.\.\.>$/, "", begun[$1]); next }
+            $2 == "<..." && $4 == "resumed>" {
+                call = $3
+                rest = $0
+                sub(/^[0-9]+ +<\.\.\. [a-z0-9_]+ resumed>/, "", rest)
+                line = ($1 in begun) ? begun[$1] rest : $0
+                delete begun[$1]
+            }
+            $2 != "<..." { call = $2; line = $0 }
+            call ~ governed && line ~ /= -1 (EACCES|EPERM|EXDEV) / { print line }
+        ' "$trace"
+    done
+}
+
+# The refused calls of refused_calls but those the sandbox refuses by design where the program
+# loses nothing: dconf (GNOME's settings, read through Qt's GTK theme) would make and write the
+# file in the runtime folder where its service flags a change of the settings; without it, dconf
+# reads the settings afresh each time.
+unexpected_refusals() {
+    refused_calls "$@" | grep -vE '^[0-9]+ +openat\([^,]*, "[^"]*/dconf/user", O_RDWR\|O_CREAT' || true
 }
