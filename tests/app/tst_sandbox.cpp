@@ -279,10 +279,9 @@ class TestSandbox : public QObject {
             // of the caller's XDG folders.
             setenv("HOME", fixture.home.c_str(), 1);
             setenv("DISPLAY", displayName.c_str(), 1);
-            for (const char* name :
-                 {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_DATA_DIRS",
-                  "XDG_CONFIG_DIRS", "XAUTHORITY", "XCOMPOSEFILE", "LOCPATH",
-                  "MESA_SHADER_CACHE_DISABLE"})
+            for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
+                                     "XDG_DATA_DIRS", "XDG_CONFIG_DIRS", "XAUTHORITY",
+                                     "XCOMPOSEFILE", "LOCPATH", "MESA_SHADER_CACHE_DISABLE"})
                 unsetenv(name);
             if (hiddenError && !hideLandlock(hiddenError))
                 _exit(notApplied);
