@@ -5,6 +5,7 @@
 #include "hintfilter.h"
 #include "hintstyle.h"
 #include "menubarfocus.h"
+#include "menubarstyle.h"
 #include "radiorules.h"
 #include "separatorwatch.h"
 #include "sumkeyfilter.h"
@@ -76,6 +77,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::T
     connect(ui->N9, &QAction::triggered, this, &TForm1::N9Click);
     connect(ui->N10, &QAction::triggered, this, &TForm1::N10Click);
 
+    menuBar()->setStyle(new MenuBarStyle(nullptr, this));
     menuBarFocus_ = std::make_unique<MenuBarFocus>(*menuBar(), *ui->scroll);
     view_ = std::make_unique<WindowView>(*this, *ui->scroll, *menuBarFocus_);
     wizard_ = std::make_unique<Wizard>(*view_);

@@ -1,5 +1,7 @@
 #include "formfixture.h"
 
+#include <QCommonStyle>
+#include <QMenuBar>
 #include <QtTest>
 
 // Focus and keys: the tab cycle over visible, enabled tab stops, the focus falling to the window
@@ -24,6 +26,8 @@ private Q_SLOTS:
     void arrowsMoveAndCheck_data();
     void arrowsMoveAndCheck();
     void enteringEditByKeyboardSelectsAll();
+    void altOpensMenuBar_data();
+    void altOpensMenuBar();
 };
 
 void TestWindowFocus::firstShowFocusesDyes() {
@@ -319,6 +323,35 @@ void TestWindowFocus::enteringEditByKeyboardSelectsAll() {
     QCOMPARE(fx.edit("imk")->selectedText(), QStringLiteral("Пётр"));
     QTest::keyClick(fx.edit("imk"), Qt::Key_Backtab, Qt::ShiftModifier);
     QCOMPARE(fx.edit("famk")->selectedText(), QStringLiteral("Петров"));
+}
+
+// Alt alone puts the menu bar under the keyboard on "Файл", whatever the desktop's style: the menu
+// has no mnemonics, so a style that leaves Alt without that role would leave no key to the menu.
+void TestWindowFocus::altOpensMenuBar_data() {
+    QTest::addColumn<bool>("styleWithoutAlt");
+    QTest::newRow("the application's style") << false;
+    QTest::newRow("a style that gives Alt no role") << true;
+}
+
+void TestWindowFocus::altOpensMenuBar() {
+    QFETCH(bool, styleWithoutAlt);
+    const QString styleName = QApplication::style()->name();
+    if (styleWithoutAlt) {
+        // Qt's common base of styles says no, as Plasma's Breeze does.
+        QApplication::setStyle(new QCommonStyle);
+        QVERIFY(!QApplication::style()->styleHint(QStyle::SH_MenuBar_AltKeyNavigation));
+    }
+    {
+        FormFixture fx;
+        QVERIFY(fx.active);
+        QTest::keyClick(&fx.form, Qt::Key_Alt);
+        QMenuBar* bar = fx.form.menuBar();
+        QVERIFY(bar->hasFocus());
+        QVERIFY(bar->activeAction() != nullptr);
+        QCOMPARE(bar->activeAction()->text(), QStringLiteral("Файл"));
+        QTest::keyClick(bar, Qt::Key_Escape);
+    }
+    QApplication::setStyle(styleName);
 }
 
 QTEST_MAIN(TestWindowFocus)
