@@ -60,10 +60,20 @@ refused_calls() {
     done
 }
 
-# The refused calls of refused_calls but those the sandbox refuses by design where the program
-# loses nothing: dconf (GNOME's settings, read through Qt's GTK theme) would make and write the
-# file in the runtime folder where its service flags a change of the settings; without it, dconf
-# reads the settings afresh each time.
+# The refused calls of refused_calls but those the sandbox refuses by design, writes into the
+# runtime folder where the program loses nothing. Both come from GTK, which Qt's GTK theme loads
+# under GNOME: dconf (GNOME's settings) would make and write the file where its service flags a
+# change of the settings, and without it reads the settings afresh each time; GTK's accessibility
+# bridge would make a socket for screen readers to reach GTK's own objects directly, of which the
+# program has none (its widgets are Qt's, served by Qt's own bridge on the accessibility bus).
 unexpected_refusals() {
-    refused_calls "$@" | grep -vE '^[0-9]+ +openat\([^,]*, "[^"]*/dconf/user", O_RDWR\|O_CREAT' || true
+    refused_calls "$@" |
+        grep -vE '^[0-9]+ +openat\([^,]*, "[^"]*/dconf/user", O_RDWR\|O_CREAT' |
+        grep -vE '^[0-9]+ +bind\(.*sun_path="[^"]*/at-spi2-socket-[0-9]+"' || true
+}
+
+# The refused calls of the traces, each kind once with how many times it was refused and without
+# the process's id: "12x openat(...) = -1 EACCES (Permission denied)".
+refusals_counted() {
+    refused_calls "$@" | sed -E 's/^[0-9]+ +//' | sort | uniq -c | sed -E 's/^ *([0-9]+) /\1x /'
 }
