@@ -12,7 +12,8 @@
 #   x11      the program as an X11 client of an Xvfb screen that KWin's window manager manages;
 #            keys, pastes and boxes as e2e.sh does them (xkeys.sh).
 # Breeze itself gives Alt no role in the menu bar; the program's menu bar takes it all the same, and
-# every command here, the menu's too, is a key.
+# every command here, the menu's too, is a key. Plasma 5 (Debian 12) integrates Qt 5 programs alone:
+# there the program gets Qt's own theme for KDE, which reads Plasma's colours and fonts itself.
 #
 # Usage: kwin.sh wayland|x11 path/to/naleyka
 # Run as root in a root that tools/in-root/desktop-setup made. With NALEYKA_SHOTS set to a folder,
@@ -42,9 +43,15 @@ need Xvfb xprop xwd xwdtopnm pnmtopng dbus-send localedef strace
 need_python_module gi python3-gi
 release=$(. /etc/os-release && echo "${VERSION_CODENAME:-unknown}")
 
+# Plasma's major version, which its session announces: 6 on Debian 13, 5 on Debian 12. KWin itself
+# tells it only on a display, so its package does.
+plasma=$(dpkg-query -W -f='${Version}' kwin-common 2>/dev/null | sed -nE 's/^([0-9]+:)?([0-9]+)\..*/\2/p') ||
+    true
+[ -n "$plasma" ] || fail "no KWin here (kwin-common)"
 # A Plasma session's environment, whose desktop name makes Qt load Plasma's platform theme, which
-# picks the Breeze style.
-export XDG_CURRENT_DESKTOP=KDE KDE_FULL_SESSION=true KDE_SESSION_VERSION=6
+# picks the Breeze style. Plasma 5 has its integration for Qt 5 programs alone: a Qt 6 program
+# there gets Qt's own theme for KDE, which reads Plasma's colours and fonts itself.
+export XDG_CURRENT_DESKTOP=KDE KDE_FULL_SESSION=true KDE_SESSION_VERSION=$plasma
 export XDG_SESSION_TYPE=$session XDG_SESSION_DESKTOP=KDE
 # The caller's X display is none of this session's: the X11 session sets its own.
 unset DISPLAY
@@ -295,11 +302,18 @@ wait "$tracer" || true
 # Plasma's integration was active: the program loaded Plasma's platform theme and, through it, the
 # Breeze style. Only a plugin that is loaded has its code mapped executable; of the others, Qt reads
 # the metadata alone.
-for plugin in platformthemes/KDEPlasmaPlatformTheme6.so styles/breeze6.so; do
-    grep -Eq "^[0-9]+ +mmap\(.*PROT_EXEC.*<[^>]*/qt6/plugins/$plugin>" "$work/naleyka.trace" ||
-        fail "the program did not load $plugin"
-done
-echo "$who: the program ran with Plasma's platform theme and the Breeze style"
+if [ "$plasma" -ge 6 ]; then
+    for plugin in platformthemes/KDEPlasmaPlatformTheme6.so styles/breeze6.so; do
+        grep -Eq "^[0-9]+ +mmap\(.*PROT_EXEC.*<[^>]*/qt6/plugins/$plugin>" "$work/naleyka.trace" ||
+            fail "the program did not load $plugin"
+    done
+    echo "$who: the program ran with Plasma's platform theme and the Breeze style"
+else
+    # Qt's own theme for KDE finds Plasma's settings in the folder its session version names.
+    grep -Eq '^[0-9]+ +(openat|newfstatat|statx|access)\(.*/\.config/kdeglobals"' "$work/naleyka.trace" ||
+        fail "the program did not look for Plasma's settings (kdeglobals)"
+    echo "$who: Plasma $plasma: the program ran with Qt's own theme for KDE, which read kdeglobals"
+fi
 abi=$(traced_abi "$work/naleyka.trace")
 show_refusals
 unexpected=$(unexpected_refusals "$work/naleyka.trace")
