@@ -279,6 +279,19 @@ shoot() {
     echo "$who: screenshot $NALEYKA_SHOTS/gnome-$release-$session.png"
 }
 
+# Fails, first leaving a screenshot of what the screen shows in NALEYKA_SHOTS, as
+# gnome-RELEASE-SESSION-failed.png. The keys go on while the program is slow to answer them (as on
+# a machine busy with other work, and the program under strace), so every wait on the program is
+# of 30 seconds.
+failed_on_screen() {
+    if [ -n "${NALEYKA_SHOTS:-}" ]; then
+        if ask_mutter shot "$work/failed.png"; then
+            cp "$work/failed.png" "$NALEYKA_SHOTS/gnome-$release-$session-failed.png" || true
+        fi
+    fi
+    fail "$@"
+}
+
 # Waits for the box (a window of the program other than the main one, an alert captioned with the
 # application title, active), checks it is the only one, copies it with Ctrl+C into $work/box,
 # closes it with the given key and waits for the main window to have the keyboard again.
@@ -290,7 +303,7 @@ read_box() {
         box=$(xdotool getactivewindow) && [ "$box" != "$x11_main" ] &&
             [ "$(xdotool getwindowname "$box")" = "$title" ]
     }
-    wait_for find_box || fail "no box took the keyboard; the program's windows: $(windows)"
+    wait_for 300 find_box || failed_on_screen "no box took the keyboard; the program's windows: $(windows)"
     n=$(count_windows)
     [ "$n" -eq 2 ] || fail "$n windows of the program with a box open (the main one and one box" \
         "expected): $(windows)"
@@ -301,13 +314,13 @@ read_box() {
     hold_clipboard ""
     key ctrl+c
     copied() { ! kill -0 "$copier" && [[ $(clipboard) == *OK* ]]; }
-    wait_for copied || fail "Ctrl+C copied nothing into the clipboard"
+    wait_for 300 copied || failed_on_screen "Ctrl+C copied nothing into the clipboard"
     clipboard >"$work/box" || fail "xclip could not read the box's copy"
     key "$close_key"
     box_gone() { [ "$(count_windows)" -eq 1 ]; }
-    wait_for box_gone || fail "$close_key did not close the box: $(windows)"
-    wait_for main_focused ||
-        fail "the main window did not get the keyboard back after $close_key: $(windows)"
+    wait_for 300 box_gone || failed_on_screen "$close_key did not close the box: $(windows)"
+    wait_for 300 main_focused ||
+        failed_on_screen "the main window did not get the keyboard back after $close_key: $(windows)"
 }
 
 russian_numbers
