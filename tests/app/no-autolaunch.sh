@@ -13,23 +13,17 @@ here=$(dirname "$(realpath "$0")")
 who=no-autolaunch
 # shellcheck source=tests/app/xsession.sh
 source "$here/xsession.sh"
+# shellcheck source=tests/app/trace.sh
+source "$here/trace.sh"
 exe=$(realpath "$1")
 need Xvfb openbox xdotool strace
 start_x
 # No session bus, whatever the caller's session has; the runtime folder is the test's own.
 unset DBUS_SESSION_BUS_ADDRESS
 
-# Started stopped, so that strace is attached before its first call; then it goes on (as in
-# sandbox-denials.sh).
-sh -c 'kill -STOP $$ && exec "$@"' sh "$exe" >"$work/naleyka.log" 2>&1 &
-app=$!
-pids+=("$app")
-wait_for sh -c "grep -q '^State:.*stopped' /proc/$app/status" || fail "the program did not start"
-strace -f -qq -o "$work/trace" -e trace=fork,vfork,clone,clone3,execve -p "$app" 2>"$work/strace.log" &
-pids+=($!)
-wait_for sh -c "grep -Eq '^TracerPid:[[:space:]]*[1-9]' /proc/$app/status" ||
-    fail "strace could not attach: $(cat "$work/strace.log")"
-kill -CONT "$app"
+# Traced from its first call: the calls that start processes, and the program's own start.
+traced_calls=fork,vfork,clone,clone3,execve
+start_traced "$work/trace" "$exe"
 
 # shellcheck source=tests/app/xkeys.sh
 source "$here/xkeys.sh"

@@ -4,17 +4,19 @@
 # shellcheck shell=bash disable=SC2154 # $work comes from xsession.sh
 
 # Starts a command (the program, with its environment) under strace -f, recording into the given
-# file, and sets `app` to its process id, which the window search and `wait` use: it starts
-# stopped, strace attaches to it, then it goes on.
+# file every call, or those that `traced_calls` names (strace's -e trace=), and sets `app` to its
+# process id, which the window search and `wait` use: it starts stopped, strace attaches to it,
+# then it goes on.
 start_traced() {
-    local trace=$1
+    local trace=$1 only=()
     shift
     need strace
+    [ -z "${traced_calls:-}" ] || only=(-e "trace=$traced_calls")
     sh -c 'kill -STOP $$ && exec "$@"' sh "$@" >"$work/naleyka.log" 2>&1 &
     app=$!
     pids+=("$app")
     wait_for sh -c "grep -q '^State:.*stopped' /proc/$app/status" || fail "the program did not start"
-    strace -f -qq -y -o "$trace" -p "$app" 2>"$work/strace.log" &
+    strace -f -qq -y "${only[@]}" -o "$trace" -p "$app" 2>"$work/strace.log" &
     pids+=($!)
     wait_for sh -c "grep -Eq '^TracerPid:[[:space:]]*[1-9]' /proc/$app/status" ||
         fail "strace could not attach: $(cat "$work/strace.log")"
