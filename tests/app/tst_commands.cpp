@@ -246,7 +246,15 @@ private Q_SLOTS:
             get<QPushButton>(form, "next")->click();
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
+        // Should the program not end, the watchdog ends the loop three seconds after the command,
+        // counted from the command rather than from before the loop started.
         bool timedOut = false;
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, &form, [&] {
+            timedOut = true;
+            QApplication::exit(1);
+        });
         QTimer::singleShot(0, &form, [&] {
             if (way == 0)
                 get<QPushButton>(form, "vihod")->click();
@@ -254,10 +262,7 @@ private Q_SLOTS:
                 get<QAction>(form, "N7")->trigger();
             else
                 form.close();
-        });
-        QTimer::singleShot(3000, &form, [&] {
-            timedOut = true;
-            QApplication::exit(1);
+            watchdog.start(3000);
         });
         const int code = QApplication::exec();
         QVERIFY(!timedOut);

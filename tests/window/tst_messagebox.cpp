@@ -15,18 +15,23 @@ namespace {
 
 const QString dash = QString(27, QLatin1Char('-'));
 
-// Runs the real box modally; `act` gets the shown box once its loop runs. Closes the box after
-// two seconds if `act` did not, so that a fault fails the test instead of hanging it.
+// Runs the real box modally; `act` gets the shown box once its loop runs. Closes the box if it is
+// still open two seconds after `act`, so that a fault fails the test instead of hanging it. The two
+// seconds count from `act`, which is what has to close it, not from before the box showed: showing
+// a large box takes long on a busy machine.
 bool runWith(MessageBox& box, const std::function<void(MessageBox&)>& act) {
     bool acted = false;
     bool timedOut = false;
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, &box, [&] {
+        timedOut = true;
+        box.done(QDialog::Rejected);
+    });
     QTimer::singleShot(0, &box, [&] {
         acted = true;
         act(box);
-    });
-    QTimer::singleShot(2000, &box, [&] {
-        timedOut = true;
-        box.done(QDialog::Rejected);
+        watchdog.start(2000);
     });
     box.run();
     return acted && !timedOut;

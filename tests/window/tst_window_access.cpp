@@ -245,12 +245,17 @@ void TestWindowAccess::alertWhenShown() {
     QCOMPARE(recorder.count(QAccessible::Alert, &box), 0);
     bool shown = false;
     int alerts = 0;
+    // Should accepting it not close it, the watchdog does, two seconds after: counted from the
+    // accepting, not from before the box showed, which takes long on a busy machine.
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, &box, [&] { box.reject(); });
     QTimer::singleShot(0, &box, [&] {
         shown = box.isVisible();
         alerts = recorder.count(QAccessible::Alert, &box);
         box.accept();
+        watchdog.start(2000);
     });
-    QTimer::singleShot(2000, &box, [&] { box.reject(); });
     box.run();
     QVERIFY(shown);
     QCOMPARE(alerts, 1);

@@ -32,20 +32,61 @@ private:
 
 namespace {
 
-// Milliseconds until the condition holds, or -1 after the timeout.
-int msecsUntil(const std::function<bool()>& condition, int timeout) {
-    QElapsedTimer clock;
-    clock.start();
+// When something happened, as two readings of one clock: it had not happened at `before` and had
+// at `after`. The time between two such moments was at least `shortest` and at most `longest`,
+// however late the polling saw them: a lower bound is checked against the longest it can have
+// been and an upper bound against the shortest, so that a slow machine never fails either.
+struct Moment {
+    qint64 before = -1;
+    qint64 after = -1;
+    bool seen() const { return after >= 0; }
+};
+
+qint64 longest(const Moment& from, const Moment& to) {
+    return to.after - from.before;
+}
+
+qint64 shortest(const Moment& from, const Moment& to) {
+    return to.before - from.after;
+}
+
+// The moment of an act of the test's own, such as a hover whose event starts Qt's timer.
+Moment around(const QElapsedTimer& clock, const std::function<void()>& act) {
+    Moment moment;
+    moment.before = clock.elapsed();
+    act();
+    moment.after = clock.elapsed();
+    return moment;
+}
+
+// The moment the condition came to hold, polled while the events are processed; not seen after
+// the timeout. Nothing changes between a poll and the clock's reading: the events run only inside
+// the wait.
+Moment momentWhen(const QElapsedTimer& clock, const std::function<bool()>& condition, int timeout) {
+    Moment moment;
+    const qint64 end = clock.elapsed() + timeout;
     while (!condition()) {
-        if (clock.elapsed() > timeout)
-            return -1;
+        moment.before = clock.elapsed();
+        if (moment.before > end)
+            return moment;
         QTest::qWait(5);
     }
-    return int(clock.elapsed());
+    moment.after = clock.elapsed();
+    return moment;
+}
+
+Moment momentWhen(const std::function<bool()>& condition, int timeout) {
+    QElapsedTimer clock;
+    clock.start();
+    return momentWhen(clock, condition, timeout);
 }
 
 bool tipShows(const QString& text) {
     return QToolTip::isVisible() && QToolTip::text() == text;
+}
+
+QByteArray took(const char* what, qint64 msecs) {
+    return QStringLiteral("%1 after %2 ms").arg(QLatin1String(what)).arg(msecs).toUtf8();
 }
 
 } // namespace
@@ -58,7 +99,7 @@ void TestWindowHints::init() {
 
 // Waits out a hint that still shows, so that the next test's hint is not one shown "at once".
 void TestWindowHints::cleanup() {
-    QVERIFY(msecsUntil([] { return !QToolTip::isVisible(); }, 5000) >= 0);
+    QVERIFY(momentWhen([] { return !QToolTip::isVisible(); }, 5000).seen());
     QTest::qWait(150);
     fx.reset();
 }
@@ -86,17 +127,23 @@ void TestWindowHints::hintAfterDelayForTime() {
     QFETCH(QString, control);
     QFETCH(QString, hint);
     fx->toStep(step);
-    hover(*fx, fx->get(control));
+    QElapsedTimer clock;
+    clock.start();
+    // Qt starts the hint's timer inside the hover, and its hiding timer as it shows the hint.
+    const Moment hovered = around(clock, [&] { hover(*fx, fx->get(control)); });
 
-    // Qt's timers may fire up to 5 % early; a busy machine makes them late, so the upper bounds
-    // are loose and the exact delays are checked on the controls' style below.
-    const int shown = msecsUntil([&] { return tipShows(hint); }, 3000);
-    QVERIFY2(shown >= 0, "the hint never showed");
-    QVERIFY2(shown >= 450, qPrintable(QStringLiteral("showed after %1 ms").arg(shown)));
+    // Qt's timers may fire up to 5 % early; a busy machine makes them late, so the upper bound is
+    // loose and the exact delays are checked on the controls' style below.
+    const Moment shown = momentWhen(
+        clock, [&] { return tipShows(hint); }, 3000);
+    QVERIFY2(shown.seen(), "the hint never showed");
+    QVERIFY2(longest(hovered, shown) >= 450, took("showed", longest(hovered, shown)));
 
-    const int hidden = msecsUntil([] { return !QToolTip::isVisible(); }, 8000);
-    QVERIFY2(hidden >= 2300, qPrintable(QStringLiteral("hid after %1 ms").arg(hidden)));
-    QVERIFY2(hidden <= 4500, qPrintable(QStringLiteral("hid after %1 ms").arg(hidden)));
+    const Moment hidden = momentWhen(
+        clock, [] { return !QToolTip::isVisible(); }, 8000);
+    QVERIFY2(hidden.seen(), "the hint never hid");
+    QVERIFY2(longest(shown, hidden) >= 2300, took("hid", longest(shown, hidden)));
+    QVERIFY2(shortest(shown, hidden) <= 4500, took("hid", shortest(shown, hidden)));
 }
 
 // Qt takes both delays from the style of the control under the mouse, so every hinted control
@@ -137,24 +184,32 @@ void TestWindowHints::noHint() {
 }
 
 void TestWindowHints::nextHintAtOnceWhileOneShows() {
+    QElapsedTimer clock;
+    clock.start();
     hover(*fx, fx->button("vihod"));
-    QVERIFY(msecsUntil([] { return tipShows(QStringLiteral("Выход из программы")); }, 2000) >= 0);
-    QTest::qWait(300);
-    QVERIFY(QToolTip::isVisible());
+    QVERIFY(momentWhen(
+                clock, [] { return tipShows(QStringLiteral("Выход из программы")); }, 2000)
+                .seen());
 
     // Onto the next button while the first hint shows: its hint at once.
-    hover(*fx, fx->button("next"));
-    const int atOnce = msecsUntil([] { return tipShows(QStringLiteral("Далее")); }, 2000);
-    QVERIFY(atOnce >= 0);
-    QVERIFY2(atOnce < 400, qPrintable(QStringLiteral("showed after %1 ms").arg(atOnce)));
+    QVERIFY(QToolTip::isVisible());
+    const Moment moved = around(clock, [&] { hover(*fx, fx->button("next")); });
+    const Moment atOnce = momentWhen(
+        clock, [] { return tipShows(QStringLiteral("Далее")); }, 2000);
+    QVERIFY(atOnce.seen());
+    QVERIFY2(shortest(moved, atOnce) < 400, took("showed", shortest(moved, atOnce)));
 
-    // Once it has gone, the next one waits its delay again.
-    QVERIFY(msecsUntil([] { return !QToolTip::isVisible(); }, 5000) >= 0);
+    // Once it has gone, and Qt's time for showing the next one at once with it, the next one
+    // waits its delay again.
+    QVERIFY(momentWhen(
+                clock, [] { return !QToolTip::isVisible(); }, 5000)
+                .seen());
     QTest::qWait(200);
-    hover(*fx, fx->button("vihod"));
-    const int again =
-        msecsUntil([] { return tipShows(QStringLiteral("Выход из программы")); }, 2000);
-    QVERIFY2(again >= 450, qPrintable(QStringLiteral("showed after %1 ms").arg(again)));
+    const Moment back = around(clock, [&] { hover(*fx, fx->button("vihod")); });
+    const Moment again = momentWhen(
+        clock, [] { return tipShows(QStringLiteral("Выход из программы")); }, 2000);
+    QVERIFY(again.seen());
+    QVERIFY2(longest(back, again) >= 450, took("showed", longest(back, again)));
 }
 
 // The menu items have hints for a status line, which the window does not have.
