@@ -4,16 +4,74 @@
 # that messages start with, before sourcing it.
 # shellcheck shell=bash disable=SC2154 # $who comes from the sourcing script
 
+# The step that runs now (step), named when one fails.
+current_step=""
+
 fail() {
-    echo "$who: FAIL: $*" >&2
+    echo "$who: FAIL${current_step:+ in the step \"$current_step\"}: $*" >&2
     exit 1
 }
 
-# Prints the last lines of a log and fails.
+# What ctest_failures prints first; a log that holds it was read by a stage nested in this one.
+failed_tests_heading="failed tests, each with the last lines of its output:"
+
+# Prints each test that failed in the CTest runs of a log (CTest run with --output-on-failure, as
+# every stage runs it, the package build's too): its name, how it ended and the last 40 lines of
+# what it printed. Prints nothing when no test failed.
+ctest_failures() {
+    awk -v who="$who" -v heading="$failed_tests_heading" -v keep=40 '
+        function flush(   i, first) {
+            if (name == "")
+                return
+            while (n > 0 && lines[n - 1] ~ /^[[:space:]]*$/)
+                n--
+            if (!count++)
+                print who ": " heading
+            print who ": " name " (" result ")"
+            first = n > keep ? n - keep : 0
+            if (first > 0)
+                print "  | [" first " lines before these]"
+            for (i = first; i < n; i++)
+                print "  | " lines[i]
+            name = ""
+            n = 0
+        }
+        # "2/30 Test #12: tst_window_hints ........***Failed   5.03 sec", then its output.
+        /^ *[0-9]+\/[0-9]+ +Test +#[0-9]+: / {
+            flush()
+            if ($0 ~ /\*\*\*/ && $0 !~ /\*\*\*Skipped/ || $0 ~ /Not Run/) {
+                name = $0
+                sub(/^ *[0-9]+\/[0-9]+ +Test +#[0-9]+: /, "", name)
+                sub(/[ .]*(\*\*\*|Not Run).*/, "", name)
+                result = $0
+                sub(/.*\*\*\*/, "", result)
+                sub(/ +[0-9.]+ sec *$/, "", result)
+                gsub(/  +/, " ", result)
+            }
+            next
+        }
+        # What ends the output of a test: the next test started, or the summary of the run.
+        /^ *Start +[0-9]+: / || /^[0-9]+% tests passed/ || /^Errors while running CTest/ {
+            flush()
+            next
+        }
+        name != "" { lines[n++] = $0 }
+        END { flush() }
+    ' "$1"
+}
+
+# Prints the last lines of a log, and each failed test's output in it, and fails. When a stage
+# nested in this one has named its failed tests in the log already, from there on instead.
 failed() {
     local log=$1
     shift
-    tail -60 "$log" >&2
+    if grep -qF "$failed_tests_heading" "$log"; then
+        awk -v heading="$failed_tests_heading" 'index($0, heading) { text = "" } { text = text $0 "\n" }
+            END { printf "%s", text }' "$log" >&2
+    else
+        tail -60 "$log" >&2
+        ctest_failures "$log" >&2
+    fi
     fail "$* ($log)"
 }
 
@@ -21,7 +79,9 @@ failed() {
 step() {
     local name=$1 begun=$SECONDS
     shift
+    current_step=$name
     "$@"
+    current_step=""
     echo "$who: $name: $((SECONDS - begun)) s"
 }
 
