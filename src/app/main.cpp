@@ -34,10 +34,6 @@ int main(int argc, char* argv[]) {
 
     // Its creation resets the wizard to the first page before the window is shown.
     TForm1 Form1;
-    // A till's session (the naleyka-till package), whose compositor makes the window fill the
-    // screen, asks for the form in its middle; a desktop's window keeps it at its designed place.
-    if (qEnvironmentVariableIntValue("NALEYKA_TILL") == 1)
-        Form1.centreForm();
     Form1.show();
     QApplication::exec();
     return 0;

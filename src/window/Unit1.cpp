@@ -88,6 +88,9 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::T
     // screen that cannot hold it there, it moves just enough to lie wholly on the screen.
     resize(clientWidth, clientHeight + menuBar()->sizeHint().height());
     new WindowPlacer(this, QPoint(704, 226));
+    // Larger than the form all round (a till's full screen, a maximised window), the window shows
+    // the form in its middle.
+    new FormCentring(*ui->scroll, QSize(clientWidth, clientHeight));
 
     FormCreate();
 }
@@ -96,10 +99,6 @@ TForm1::~TForm1() = default;
 
 View& TForm1::view() {
     return *view_;
-}
-
-void TForm1::centreForm() {
-    FormCentring::apply(*ui->scroll, QSize(clientWidth, clientHeight));
 }
 
 // Every way to a wizard command (its button, its menu item, a click from code) passes through

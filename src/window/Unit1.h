@@ -28,8 +28,6 @@ public:
 
     Wizard& wizard() { return *wizard_; }
     View& view();
-    // On a till's full-screen window: the form at its designed size in the middle of the window.
-    void centreForm();
 
 public Q_SLOTS:
     void nextClick();

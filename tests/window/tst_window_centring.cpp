@@ -5,65 +5,101 @@
 #include <QScrollBar>
 #include <QtTest>
 
-// The form on a till's full-screen window stands in the middle at its designed size, while a
-// desktop's window, however large, keeps it at its designed place.
+// In a window larger than the form in both directions (a till's full screen, a maximised window)
+// the form stands in the middle at its designed size; otherwise it keeps its designed place.
 class TestWindowCentring : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
     void formPlace_data();
     void formPlace();
+    void maximised();
 };
 
+namespace {
+
+void checkControlsAsDesigned(FormFixture& fx) {
+    QCOMPARE(fx.get<QGroupBox>(QStringLiteral("menu1"))->geometry(), QRect(8, 8, 385, 241));
+    QCOMPARE(fx.button("vihod")->geometry(), QRect(320, 256, 73, 25));
+}
+
+} // namespace
+
 void TestWindowCentring::formPlace_data() {
-    QTest::addColumn<bool>("centred");
-    QTest::addColumn<QSize>("client");
+    // The client sizes the window goes through; the last one is checked.
+    QTest::addColumn<QList<QSize>>("clients");
     QTest::addColumn<QPoint>("place");
+    QTest::addColumn<QSize>("size");
     QTest::addColumn<bool>("scrolls");
 
     // The designed client area is 400 by 292 under the menu bar.
-    QTest::newRow("till, a larger screen") << true << QSize(1000, 700) << QPoint(300, 204) << false;
-    QTest::newRow("till, wider only") << true << QSize(640, 292) << QPoint(120, 0) << false;
-    QTest::newRow("till, taller only") << true << QSize(400, 500) << QPoint(0, 104) << false;
-    QTest::newRow("till, the designed size") << true << QSize(400, 292) << QPoint(0, 0) << false;
-    // Smaller than the form: from its top-left corner, with scroll bars, as on a desktop.
-    QTest::newRow("till, smaller") << true << QSize(300, 200) << QPoint(0, 0) << true;
-    QTest::newRow("desktop, larger") << false << QSize(1000, 700) << QPoint(0, 0) << false;
-    QTest::newRow("desktop, smaller") << false << QSize(300, 200) << QPoint(0, 0) << true;
+    const QSize designed(400, 292);
+    QTest::newRow("designed") << QList<QSize>{designed} << QPoint(0, 0) << designed << false;
+    QTest::newRow("larger") << QList<QSize>{QSize(1000, 700)} << QPoint(300, 204) << designed
+                            << false;
+    QTest::newRow("a pixel larger")
+        << QList<QSize>{QSize(401, 293)} << QPoint(0, 0) << designed << false;
+    // Larger in one direction only: the form grows with the window, as designed.
+    QTest::newRow("wider only") << QList<QSize>{QSize(640, 292)} << QPoint(0, 0) << QSize(640, 292)
+                                << false;
+    QTest::newRow("taller only") << QList<QSize>{QSize(400, 500)} << QPoint(0, 0) << QSize(400, 500)
+                                 << false;
+    // Smaller than the form: from its top-left corner, with scroll bars.
+    QTest::newRow("smaller") << QList<QSize>{QSize(300, 200)} << QPoint(0, 0) << QSize(393, 281)
+                             << true;
+    // The window's present size alone decides, whatever it was before.
+    QTest::newRow("larger, then designed")
+        << QList<QSize>{QSize(1000, 700), designed} << QPoint(0, 0) << designed << false;
+    QTest::newRow("larger, then smaller") << QList<QSize>{QSize(1000, 700), QSize(300, 200)}
+                                          << QPoint(0, 0) << QSize(393, 281) << true;
+    QTest::newRow("larger, then wider only") << QList<QSize>{QSize(1000, 700), QSize(640, 292)}
+                                             << QPoint(0, 0) << QSize(640, 292) << false;
+    QTest::newRow("smaller, then larger")
+        << QList<QSize>{QSize(300, 200), QSize(1000, 700)} << QPoint(300, 204) << designed << false;
 }
 
 void TestWindowCentring::formPlace() {
-    QFETCH(bool, centred);
-    QFETCH(QSize, client);
+    QFETCH(QList<QSize>, clients);
     QFETCH(QPoint, place);
+    QFETCH(QSize, size);
     QFETCH(bool, scrolls);
 
     FormFixture fx;
-    if (centred)
-        fx.form.centreForm();
-    fx.form.resize(client.width(), client.height() + fx.form.menuBar()->height());
-    QApplication::processEvents();
+    for (const QSize& client : clients) {
+        fx.form.resize(client.width(), client.height() + fx.form.menuBar()->height());
+        QApplication::processEvents();
+    }
+    const QSize client = clients.last();
 
     QScrollArea* scroll = fx.holder();
-    if (!scrolls)
-        QCOMPARE(scroll->viewport()->size(), client);
+    QCOMPARE(scroll->size(), client);
     QWidget* form = scroll->widget();
     QCOMPARE(form->pos(), place);
-    if (centred) {
-        QCOMPARE(form->size(), QSize(400, 292));
-    } else {
-        // The desktop's form grows with the window, its controls where they were designed.
-        QCOMPARE(form->size(), client.expandedTo(QSize(393, 281)));
-    }
-    QCOMPARE(fx.get<QGroupBox>(QStringLiteral("menu1"))->geometry(), QRect(8, 8, 385, 241));
-    QCOMPARE(fx.button("vihod")->geometry(), QRect(320, 256, 73, 25));
+    QCOMPARE(form->size(), size);
+    checkControlsAsDesigned(fx);
     const bool bars =
         scroll->horizontalScrollBar()->isVisible() || scroll->verticalScrollBar()->isVisible();
     QCOMPARE(bars, scrolls);
-    // The margins round the centred form are in the form's colour.
-    if (centred)
-        QCOMPARE(scroll->viewport()->palette().color(scroll->viewport()->backgroundRole()),
-                 form->palette().color(form->backgroundRole()));
+    // Any margin round the form is in the form's colour.
+    QCOMPARE(scroll->viewport()->palette().color(scroll->viewport()->backgroundRole()),
+             form->palette().color(form->backgroundRole()));
+}
+
+// Maximised on the screen (larger than the form), the form stands in the middle
+// of the window; restored, it is back in its designed place.
+void TestWindowCentring::maximised() {
+    FormFixture fx;
+    QScrollArea* scroll = fx.holder();
+    QWidget* form = scroll->widget();
+    fx.form.showMaximized();
+    QTRY_VERIFY(scroll->width() > 400 && scroll->height() > 292);
+    QCOMPARE(form->size(), QSize(400, 292));
+    QCOMPARE(form->geometry().center(), scroll->viewport()->rect().center());
+    checkControlsAsDesigned(fx);
+
+    fx.form.showNormal();
+    QTRY_COMPARE(scroll->size(), QSize(400, 292));
+    QCOMPARE(form->geometry(), QRect(0, 0, 400, 292));
 }
 
 QTEST_MAIN(TestWindowCentring)
