@@ -11,5 +11,5 @@ PYTHONPATH:
 
 EXE is the program, WORK a folder for its log; storm.sh passes the STORM_* settings on.
 
-One module per concern, each saying at its top what it holds (the README lists them). Nothing is
+One module per concern, each saying at its top what it holds (docs/developer.md lists them). Nothing is
 imported here: bench/latency takes the X driver alone, and the shrinker's tests need no display."""
