@@ -1,6 +1,6 @@
 # The latency benchmark's measuring half, run by bench/latency under its X session: the cases,
-# the keys sent through the storm's X driver, and the medians printed.
-import os, statistics, subprocess, sys, time
+# the keys sent through the storm's X driver, and each case's distribution printed.
+import math, os, statistics, subprocess, sys, time
 
 from Xlib import X
 
@@ -197,7 +197,16 @@ except Failure as failure:  # a ping unanswered, input the X server did not take
 app.terminate()
 app.wait()
 
-print(f"latency from the key, {runs} runs each (medians; box cases until the box is mapped,"
-      " the others until the program is idle again):")
+def percentile(values, p):
+    """The nearest-rank percentile: the smallest value that p % of the runs do not exceed."""
+    ordered = sorted(values)
+    return ordered[max(0, math.ceil(p / 100 * len(ordered)) - 1)]
+
+print(f"latency from the key, {runs} runs each (box cases until the box is mapped, the others"
+      " until the program is idle again), in ms:")
+print(f"  {'':45} {'median':>8} {'90th':>8} {'99th':>8} {'worst':>8}  worst runs (from 1)")
 for case, values in results.items():
-    print(f"  {case:45} {statistics.median(values):9.1f} ms   ({min(values):.1f}..{max(values):.1f})")
+    worst = sorted(range(len(values)), key=lambda i: values[i], reverse=True)[:3]
+    print(f"  {case:45} {statistics.median(values):8.1f} {percentile(values, 90):8.1f}"
+          f" {percentile(values, 99):8.1f} {max(values):8.1f}  "
+          + ", ".join(f"{i + 1}: {values[i]:.1f}" for i in worst))
