@@ -60,6 +60,13 @@ def close_box():
     wait_focus(lambda w: w == main, "the main window")
     idle()
 
+last_key = 0.0
+def keyed():
+    """The time a measured key is sent, kept for the trace."""
+    global last_key
+    last_key = time.monotonic()
+    return last_key
+
 def key_to_idle(combo):
     # The key reaches the program through the server's input queue, the pings do not: under load
     # a ping can overtake the key. The program stamps the focused window with the key's time
@@ -67,7 +74,7 @@ def key_to_idle(combo):
     target = x.input_focus()
     x.watch_properties(target)
     x.drain()
-    start = time.monotonic()
+    start = keyed()
     x.tap(combo)
     wait(lambda e: (e.type == X.PropertyNotify and e.window.id == target and
                     e.atom == NET_WM_USER_TIME), what="key read by the program")
@@ -78,7 +85,7 @@ def key_to_idle(combo):
 def key_to_box(combo):
     """Milliseconds from the key to the box's frame being mapped; the box is then closed."""
     x.drain()
-    start = time.monotonic()
+    start = keyed()
     x.tap(combo)
     end = wait(mapped, what="box")
     close_box()
@@ -139,8 +146,10 @@ def fill_names(path):
 
 results = {}
 def record(case, ms):
+    # With the key's time on the monotonic clock, which `perf record -k CLOCK_MONOTONIC` shares, so
+    # that a slow run's samples can be cut out of a system-wide profile.
     if os.environ.get("NALEYKA_LATENCY_TRACE"):
-        print(f"{case}: {ms:.1f} ms", file=sys.stderr)
+        print(f"{case}: {ms:.1f} ms, key at {last_key:.6f}", file=sys.stderr)
     results.setdefault(case, []).append(ms)
 
 def measure():
