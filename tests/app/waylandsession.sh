@@ -177,6 +177,13 @@ start_wayland() {
         local suppressions=${BASH_REMATCH[2]}
         LSAN_OPTIONS=${LSAN_OPTIONS/suppressions=$suppressions/suppressions=$(session_copy "$suppressions")}
     fi
+    if [ -n "${ASAN_OPTIONS:-}" ]; then
+        local wayland_options
+        # shellcheck source=tools/sanitizer-options
+        wayland_options=$(source "$(dirname "${BASH_SOURCE[0]}")/../../tools/sanitizer-options" && echo "$ASAN_OPTIONS_WAYLAND")
+        # shellcheck disable=SC2031 # the subshell above only read the file
+        ASAN_OPTIONS+=:$wayland_options
+    fi
     printf 'xwayland disable\n' >"$work/sway.conf"
     unset WAYLAND_DISPLAY SWAYSOCK
     start_as_user env WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
