@@ -125,7 +125,8 @@ till_dropin() {
     fi
     in_till systemctl daemon-reload
     in_till systemctl reset-failed naleyka-till.service 2>/dev/null || true
-    in_till systemctl restart naleyka-till.service
+    # Not waiting for the till to serve: some drop-ins keep it from ever serving.
+    in_till systemctl restart --no-block naleyka-till.service
 }
 
 # Powers the till off and waits for the container to end: up to 60 s; sets poweroff_took. Fails
