@@ -17,7 +17,7 @@ failed_tests_heading="failed tests, each with the last lines of its output:"
 
 # Prints each test that failed in the CTest runs of a log (CTest run with --output-on-failure, as
 # every stage runs it, the package build's too): its name, how it ended and the last 40 lines of
-# what it printed. Prints nothing when no test failed.
+# what it printed, after any QtTest failure above those lines. Prints nothing when no test failed.
 ctest_failures() {
     awk -v who="$who" -v heading="$failed_tests_heading" -v keep=40 '
         function flush(   i, first) {
@@ -29,8 +29,18 @@ ctest_failures() {
                 print who ": " heading
             print who ": " name " (" result ")"
             first = n > keep ? n - keep : 0
-            if (first > 0)
+            if (first > 0) {
+                # A test function that failed early in a long output: its QtTest failure, with the
+                # lines that say where and what (indented under it), before the last lines.
+                for (i = 0; i < first; i++) {
+                    if (lines[i] !~ /^(FAIL!|XPASS|QFATAL) +: /)
+                        continue
+                    print "  | " lines[i]
+                    while (i + 1 < first && lines[i + 1] ~ /^[[:space:]]/)
+                        print "  | " lines[++i]
+                }
                 print "  | [" first " lines before these]"
+            }
             for (i = first; i < n; i++)
                 print "  | " lines[i]
             name = ""
