@@ -113,6 +113,16 @@ wait_for_window() {
     return 1
 }
 
+# Waits up to 10 s for the unit to say it serves (its supervisor saw the window drawn).
+wait_ready() {
+    local i
+    for ((i = 0; i < 100; i++)); do
+        [ "$(unit_property ActiveState)" = active ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
 # Puts a drop-in of the given name into the till's unit (or takes it away, given no text), and
 # starts the unit again with it. It comes after the test's own (10-test.conf), and its settings
 # win over those.
