@@ -3,6 +3,7 @@
 import math, os, statistics, subprocess, sys, time
 
 from Xlib import X
+from Xlib.ext import damage
 
 from storm.failure import Failure
 from storm.xdriver import XDriver
@@ -67,29 +68,65 @@ def keyed():
     last_key = time.monotonic()
     return last_key
 
-def key_to_idle(combo):
+def handled(combo):
+    """Sends a key and waits until the program has handled it, and the repaints it caused; returns
+    the times the key was sent and the program was idle again."""
     # The key reaches the program through the server's input queue, the pings do not: under load
-    # a ping can overtake the key. The program stamps the focused window with the key's time
-    # (_NET_WM_USER_TIME) as it reads it, so the pings go out only once that has happened.
+    # a ping can overtake the key, and the key's work would then fall into whatever is measured
+    # next. The program stamps the focused window with the key's time (_NET_WM_USER_TIME) as it
+    # reads it, so the pings go out only once that has happened.
     target = x.input_focus()
     x.watch_properties(target)
     x.drain()
-    start = keyed()
+    start = time.monotonic()
     x.tap(combo)
     wait(lambda e: (e.type == X.PropertyNotify and e.window.id == target and
                     e.atom == NET_WM_USER_TIME), what="key read by the program")
     end = idle()
     x.watch_properties(target, False)
-    return (end - start) * 1000
+    return start, end
+
+def key_to_idle(combo):
+    """Milliseconds from the key to the program being idle again, the key's repaints done."""
+    global last_key
+    last_key, end = handled(combo)
+    return (end - last_key) * 1000
+
+x.d.damage_query_version()
+DAMAGE_NOTIFY = x.d.extension_event.DamageNotify
 
 def key_to_box(combo):
-    """Milliseconds from the key to the box's frame being mapped; the box is then closed."""
+    """Milliseconds from the key to the box's frame being mapped, and to the box's first drawing
+    (None if it was drawn before it could be watched); the box is then closed."""
     x.drain()
     start = keyed()
     x.tap(combo)
-    end = wait(mapped, what="box")
+    # The box's own window is made at the root, then framed by the window manager; what the
+    # program draws into it is reported by the X server's Damage extension.
+    watched = []
+    map_time = paint_time = None
+    def event(e):
+        nonlocal map_time, paint_time
+        now = time.monotonic()
+        if e.type == X.CreateNotify and not watched:
+            watched.append(e.window.damage_create(damage.DamageReportNonEmpty))
+            x.d.flush()
+        elif e.type == X.MapNotify and map_time is None:
+            map_time = now
+        elif e.type == DAMAGE_NOTIFY and paint_time is None:
+            paint_time = now
+        return map_time is not None and paint_time is not None
+    # A box drawn before its damage was watched would never report: the wait for its drawing
+    # ends a second after the map.
+    wait(lambda e: event(e) or (map_time is not None and time.monotonic() - map_time > 1),
+         what="box")
+    if map_time is None:
+        sys.exit("latency: no box")
+    if watched:
+        x.d.damage_destroy(watched[0])
     close_box()
-    return (end - start) * 1000
+    return ((map_time - start) * 1000,
+            None if paint_time is None else (paint_time - start) * 1000)
 
 def clipboard(path):
     """Puts a file's text on the clipboard (xclip serves it until the next one)."""
@@ -126,8 +163,7 @@ time.sleep(0.3)
 
 def keys(*combos):
     for combo in combos:
-        x.tap(combo)
-        idle()
+        handled(combo)
 
 def to_names():                      # card chosen: Tab, Tab to "Далее"
     keys("Tab", "Tab", "Return", "Tab", "Tab", "Tab")   # then "Назад", "Анулировать", surname
@@ -152,6 +188,13 @@ def record(case, ms):
         print(f"{case}: {ms:.1f} ms, key at {last_key:.6f}", file=sys.stderr)
     results.setdefault(case, []).append(ms)
 
+def record_box(case, times):
+    """A box's two times: to its frame mapped, and to its first drawing where that was seen."""
+    mapped_ms, drawn_ms = times
+    record(case, mapped_ms)
+    if drawn_ms is not None:
+        record(case + ", drawn", drawn_ms)
+
 def measure():
     # The program starts on the first page with the focus on the card choice.
     idle()
@@ -162,14 +205,15 @@ def measure():
         names_to_amount()
         paste(amount_500)
         keys("Tab", "Tab")                                    # "Выход", "Готово"
-        record("receipt, card, 500", key_to_box("Return"))
+        record_box("receipt, card, 500", key_to_box("Return"))
         # A pasted 1 MiB amount: the error box. The focus is still on "Готово".
         keys("Tab", "Tab", "Tab")                             # "Назад", "Анулировать", the amount
         clipboard(amount_mib)
         record("paste 1 MiB into the amount field", key_to_idle("shift+Insert"))
         record("key typed in the amount field holding 1 MiB", key_to_idle("1"))
-        keys("Tab", "Tab")
-        record("error box, 1 MiB amount", key_to_box("Return"))
+        record("Tab out of the amount field holding 1 MiB", key_to_idle("Tab"))
+        keys("Tab")
+        record_box("error box, 1 MiB amount", key_to_box("Return"))
         # Back to the names: three 1 MiB names, amount 500.
         keys("Tab", "Return", "Return")                       # "Назад" twice, the focus stays on it
         keys("Tab", "Tab")                                    # "Анулировать", surname
@@ -180,7 +224,7 @@ def measure():
         names_to_amount()
         paste(amount_500)
         keys("Tab", "Tab")
-        record("receipt, three 1 MiB names", key_to_box("Return"))
+        record_box("receipt, three 1 MiB names", key_to_box("Return"))
         # Its copy by Ctrl+C: a box whose text is about 3 MiB.
         x.drain()
         x.tap("Return")
