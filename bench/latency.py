@@ -55,11 +55,18 @@ def in_box(w):
     """Whether the focus is in a box: in a window, and not the main one."""
     return w not in (X.NONE, X.PointerRoot, x.root.id, main)
 
-def close_box():
+def close_box(timed=False):
+    """Closes the box by Escape; if timed, returns the milliseconds until the program was idle
+    again, the main window repainted as active."""
     wait_focus(in_box, "the box")
-    x.tap("Escape")
+    ms = None
+    if not timed:
+        x.tap("Escape")
+    else:
+        ms = key_to_idle("Escape")
     wait_focus(lambda w: w == main, "the main window")
     idle()
+    return ms
 
 last_key = 0.0
 def keyed():
@@ -95,9 +102,10 @@ def key_to_idle(combo):
 x.d.damage_query_version()
 DAMAGE_NOTIFY = x.d.extension_event.DamageNotify
 
-def key_to_box(combo):
-    """Milliseconds from the key to the box's frame being mapped, and to the box's first drawing
-    (None if it was drawn before it could be watched); the box is then closed."""
+def key_to_box(combo, timed_close=False):
+    """Milliseconds from the key to the box's frame being mapped, to the box's first drawing (None
+    if it was drawn before it could be watched) and to the program being idle again, with the
+    box up and the main window repainted as inactive; the box is then closed."""
     x.drain()
     start = keyed()
     x.tap(combo)
@@ -116,17 +124,19 @@ def key_to_box(combo):
         elif e.type == DAMAGE_NOTIFY and paint_time is None:
             paint_time = now
         return map_time is not None and paint_time is not None
+    wait(lambda e: event(e) or map_time is not None, what="box")
     # A box drawn before its damage was watched would never report: the wait for its drawing
     # ends a second after the map.
-    wait(lambda e: event(e) or (map_time is not None and time.monotonic() - map_time > 1),
-         what="box")
-    if map_time is None:
-        sys.exit("latency: no box")
+    if paint_time is None:
+        x.pump(event, 1.0, alive)
     if watched:
         x.d.damage_destroy(watched[0])
-    close_box()
-    return ((map_time - start) * 1000,
-            None if paint_time is None else (paint_time - start) * 1000)
+    wait_focus(in_box, "the box")
+    idle_time = idle()
+    closed_ms = close_box(timed_close)
+    return (start, (map_time - start) * 1000,
+            None if paint_time is None else (paint_time - start) * 1000,
+            (idle_time - start) * 1000, closed_ms)
 
 def clipboard(path):
     """Puts a file's text on the clipboard (xclip serves it until the next one)."""
@@ -181,19 +191,23 @@ def fill_names(path):
     keys("shift+Insert", "Tab", "shift+Insert", "Tab", "shift+Insert")
 
 results = {}
-def record(case, ms):
+def record(case, ms, key=None):
     # With the key's time on the monotonic clock, which `perf record -k CLOCK_MONOTONIC` shares, so
     # that a slow run's samples can be cut out of a system-wide profile.
     if os.environ.get("NALEYKA_LATENCY_TRACE"):
-        print(f"{case}: {ms:.1f} ms, key at {last_key:.6f}", file=sys.stderr)
+        print(f"{case}: {ms:.1f} ms, key at {key or last_key:.6f}", file=sys.stderr)
     results.setdefault(case, []).append(ms)
 
 def record_box(case, times):
-    """A box's two times: to its frame mapped, and to its first drawing where that was seen."""
-    mapped_ms, drawn_ms = times
-    record(case, mapped_ms)
+    """A box's key time and times: to its frame mapped, to its first drawing where that was seen, to the program
+    being idle with the box up, and from its Escape to the program idle again where timed."""
+    key, mapped_ms, drawn_ms, idle_ms, closed_ms = times
+    record(case, mapped_ms, key)
     if drawn_ms is not None:
-        record(case + ", drawn", drawn_ms)
+        record(case + ", drawn", drawn_ms, key)
+    record(case + ", idle", idle_ms, key)
+    if closed_ms is not None:
+        record(case + ", Escape to idle", closed_ms)
 
 def measure():
     # The program starts on the first page with the focus on the card choice.
@@ -213,7 +227,7 @@ def measure():
         record("key typed in the amount field holding 1 MiB", key_to_idle("1"))
         record("Tab out of the amount field holding 1 MiB", key_to_idle("Tab"))
         keys("Tab")
-        record_box("error box, 1 MiB amount", key_to_box("Return"))
+        record_box("error box, 1 MiB amount", key_to_box("Return", timed_close=True))
         # Back to the names: three 1 MiB names, amount 500.
         keys("Tab", "Return", "Return")                       # "Назад" twice, the focus stays on it
         keys("Tab", "Tab")                                    # "Анулировать", surname
@@ -255,8 +269,9 @@ def percentile(values, p):
     ordered = sorted(values)
     return ordered[max(0, math.ceil(p / 100 * len(ordered)) - 1)]
 
-print(f"latency from the key, {runs} runs each (box cases until the box is mapped, the others"
-      " until the program is idle again), in ms:")
+print(f"latency from the key, {runs} runs each (box cases until the box is mapped, until it is"
+      " first drawn, and until the program is idle with it up; the others until the program is"
+      " idle again), in ms:")
 print(f"  {'':45} {'median':>8} {'90th':>8} {'99th':>8} {'worst':>8}  worst runs (from 1)")
 for case, values in results.items():
     worst = sorted(range(len(values)), key=lambda i: values[i], reverse=True)[:3]
