@@ -48,6 +48,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::T
     auto* hintFilter = new HintFilter(this);
     auto* radioRules = new RadioRules(this);
     setFont(windowFont());
+    for (QWidget* field : {ui->famk, ui->imk, ui->otk, ui->sum})
+        field->setFont(fieldFont());
     ui->canvas->setBackgroundRole(QPalette::Button);
     nameSeparators(*ui->N1);
 

@@ -14,3 +14,10 @@ QFont windowFont() {
     font.setStretch(97);
     return font;
 }
+
+QFont fieldFont() {
+    // Only the strategy is set: family and size still come from the window.
+    QFont font;
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    return font;
+}
