@@ -11,5 +11,5 @@ QFont windowFont();
 // What the entry fields change of the window's font: their text is laid out without shaping
 // (kerning, ligatures) wherever its script does not need it. A field holds whatever is pasted,
 // up to megabytes, and the toolkit lays out and draws all of it again at every repaint of the
-// field (each key, each focus change); shaping is a third to half of that time.
+// field (each key, each focus change); shaping is a quarter to a half of that time.
 QFont fieldFont();
