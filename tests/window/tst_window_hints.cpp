@@ -134,13 +134,13 @@ void TestWindowHints::hintAfterDelayForTime() {
 
     // Qt's timers may fire up to 5 % early; a busy machine makes them late, so the upper bound is
     // loose and the exact delays are checked on the controls' style below.
-    const Moment shown = momentWhen(
-        clock, [&] { return tipShows(hint); }, 3000);
+    const auto showsHint = [&] { return tipShows(hint); };
+    const Moment shown = momentWhen(clock, showsHint, 3000);
     QVERIFY2(shown.seen(), "the hint never showed");
     QVERIFY2(longest(hovered, shown) >= 450, took("showed", longest(hovered, shown)));
 
-    const Moment hidden = momentWhen(
-        clock, [] { return !QToolTip::isVisible(); }, 8000);
+    const auto noHint = [] { return !QToolTip::isVisible(); };
+    const Moment hidden = momentWhen(clock, noHint, 8000);
     QVERIFY2(hidden.seen(), "the hint never hid");
     QVERIFY2(longest(shown, hidden) >= 2300, took("hid", longest(shown, hidden)));
     QVERIFY2(shortest(shown, hidden) <= 4500, took("hid", shortest(shown, hidden)));
@@ -187,27 +187,24 @@ void TestWindowHints::nextHintAtOnceWhileOneShows() {
     QElapsedTimer clock;
     clock.start();
     hover(*fx, fx->button("vihod"));
-    QVERIFY(momentWhen(
-                clock, [] { return tipShows(QStringLiteral("Выход из программы")); }, 2000)
-                .seen());
+    const auto showsExitHint = [] { return tipShows(QStringLiteral("Выход из программы")); };
+    QVERIFY(momentWhen(clock, showsExitHint, 2000).seen());
 
     // Onto the next button while the first hint shows: its hint at once.
     QVERIFY(QToolTip::isVisible());
     const Moment moved = around(clock, [&] { hover(*fx, fx->button("next")); });
-    const Moment atOnce = momentWhen(
-        clock, [] { return tipShows(QStringLiteral("Далее")); }, 2000);
+    const auto showsNextHint = [] { return tipShows(QStringLiteral("Далее")); };
+    const Moment atOnce = momentWhen(clock, showsNextHint, 2000);
     QVERIFY(atOnce.seen());
     QVERIFY2(shortest(moved, atOnce) < 400, took("showed", shortest(moved, atOnce)));
 
     // Once it has gone, and Qt's time for showing the next one at once with it, the next one
     // waits its delay again.
-    QVERIFY(momentWhen(
-                clock, [] { return !QToolTip::isVisible(); }, 5000)
-                .seen());
+    const auto noHint = [] { return !QToolTip::isVisible(); };
+    QVERIFY(momentWhen(clock, noHint, 5000).seen());
     QTest::qWait(200);
     const Moment back = around(clock, [&] { hover(*fx, fx->button("vihod")); });
-    const Moment again = momentWhen(
-        clock, [] { return tipShows(QStringLiteral("Выход из программы")); }, 2000);
+    const Moment again = momentWhen(clock, showsExitHint, 2000);
     QVERIFY(again.seen());
     QVERIFY2(longest(back, again) >= 450, took("showed", longest(back, again)));
 }
