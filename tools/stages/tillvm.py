@@ -281,7 +281,12 @@ def main(argv):
         sys.stderr.write(err)
         return code
     elif action == "quit":  # quit: the machine ends at once, as if its plug were pulled
-        Qmp(os.path.join(folder, "qmp.sock")).send({"execute": "quit"})
+        qmp = Qmp(os.path.join(folder, "qmp.sock"))
+        # Waited for: QEMU drops a command whose client has gone before it was read.
+        try:
+            qmp.command("quit")
+        except Failure:
+            pass  # the answer may be lost with the machine
     else:
         raise Failure(f"no action {action}")
     return 0
