@@ -113,6 +113,17 @@ wait_for_window() {
     return 1
 }
 
+# Waits up to 10 s for a line of the journal that matches a pattern: journald writes what it is
+# sent a moment later, and what follows it (a restart counted) may be seen first.
+journal_says() {
+    local i
+    for ((i = 0; i < 100; i++)); do
+        till_journal | grep -q -- "$1" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
 # Waits up to 10 s for the unit to say it serves (its supervisor saw the window drawn).
 wait_ready() {
     local i
