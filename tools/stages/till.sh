@@ -118,7 +118,8 @@ wait_for_window() {
 journal_says() {
     local i
     for ((i = 0; i < 100; i++)); do
-        till_journal | grep -q -- "$1" && return 0
+        # (Not grep -q: ending before the journal is read out would fail the pipe.)
+        till_journal | grep -F -- "$1" >/dev/null && return 0
         sleep 0.1
     done
     return 1
