@@ -113,26 +113,34 @@ wait_for_window() {
     return 1
 }
 
-# Waits up to 10 s for a line of the journal that matches a pattern: journald writes what it is
-# sent a moment later, and what follows it (a restart counted) may be seen first.
-journal_says() {
+# Runs a check every 0.1 s until it holds, for up to 10 s.
+within_10s() {
     local i
     for ((i = 0; i < 100; i++)); do
-        # (Not grep -q: ending before the journal is read out would fail the pipe.)
-        till_journal | grep -F -- "$1" >/dev/null && return 0
+        "$@" && return 0
         sleep 0.1
     done
     return 1
 }
 
-# Waits up to 10 s for the unit to say it serves (its supervisor saw the window drawn).
+# Whether the journal has a line holding a text. (Not grep -q: ending before the journal is read
+# out would fail the pipe.)
+journal_has() {
+    till_journal | grep -F -- "$1" >/dev/null
+}
+
+# Waits for a line of the journal: journald writes what it is sent a moment later, and what
+# follows it (a restart counted) may be seen first.
+journal_says() {
+    within_10s journal_has "$1"
+}
+
+# Waits for the unit to say it serves (its supervisor saw the window drawn).
+serving() {
+    [ "$(unit_property ActiveState)" = active ]
+}
 wait_ready() {
-    local i
-    for ((i = 0; i < 100; i++)); do
-        [ "$(unit_property ActiveState)" = active ] && return 0
-        sleep 0.1
-    done
-    return 1
+    within_10s serving
 }
 
 # Puts a drop-in of the given name into the till's unit (or takes it away, given no text), and
