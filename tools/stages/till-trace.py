@@ -7,6 +7,10 @@ and none of their calls that Landlock governs may have been refused with Landloc
 (EACCES, EXDEV for a rename or link into another folder, EPERM for a signal), as
 tests/app/sandbox-denials.sh checks on a desktop.
 
+The unit's own system call filter answers what it refuses with EUCLEAN while the trace is taken,
+which the kernel gives none of these calls: no process of the session, the program's or another,
+may have had that answer.
+
 The program runs as the till's user, not as root as in the desktop's test, so the files' own
 permissions refuse it things too: an opening refused with EACCES is the sandbox's only if the
 till's user could open the file so outside it. The command given after the trace runs `test -r`,
@@ -27,6 +31,7 @@ GOVERNED = (
 )
 REFUSED = re.compile(r"^(\d+) +(<\.\.\. )?(%s)[( ].*= -1 (EACCES|EPERM|EXDEV) " % GOVERNED)
 LINE = re.compile(r"^(\d+) +(.*)$")
+FILTERED = re.compile(r"= -1 EUCLEAN ")
 SPAWN = re.compile(r"^(<\.\.\. )?(clone3?|fork|vfork)\b.*= (\d+)")
 EXEC = re.compile(r'^execve\("/usr/bin/naleyka", .*= 0$')
 # The same call, when another process's line came between its start and its end.
@@ -59,6 +64,7 @@ def main(path, check):
     abis = []
     restricted = 0
     refused = []
+    filtered = []
     permissions = []
     calls = 0
     starting = set()  # processes whose run of the program was interrupted in the trace
@@ -69,6 +75,8 @@ def main(path, check):
             if not line:
                 continue
             pid, call = int(line.group(1)), line.group(2)
+            if FILTERED.search(call):
+                filtered.append(text)
             if EXEC_STARTED.match(call):
                 starting.add(pid)
             if EXEC.match(call) or (pid in starting and EXEC_ENDED.match(call)):
@@ -93,6 +101,8 @@ def main(path, check):
                     refused.append(text)
     if lives == 0:
         sys.exit("till-trace: the program never started in the trace")
+    if filtered:
+        sys.exit("till-trace: the unit's system call filter refused the session:\n" + "\n".join(filtered))
     if len(abis) != lives:
         sys.exit("till-trace: %d lives of the program, %d asked for the Landlock ABI" % (lives, len(abis)))
     if min(abis) < 1:

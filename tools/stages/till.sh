@@ -21,11 +21,12 @@ in_till() {
     nsenter -t "$till_pid1" -a env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 "$@"
 }
 
-# Runs a command inside the till as the till's user, a client of its compositor.
+# Runs a command inside the till as the till's user, a client of its compositor, whose display is
+# in the unit's runtime folder (RuntimeDirectory=).
 in_till_user() {
-    local uid
-    uid=$(in_till id -u naleyka-till)
-    in_till runuser -u naleyka-till -- env XDG_RUNTIME_DIR="/run/user/$uid" WAYLAND_DISPLAY=wayland-0 "$@"
+    local runtime
+    runtime=/run/$(unit_property RuntimeDirectory)
+    in_till runuser -u naleyka-till -- env XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY=wayland-0 "$@"
 }
 
 # Boots a root with systemd-nspawn and waits until its system is running; sets booted_at, the time
