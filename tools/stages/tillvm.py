@@ -215,11 +215,20 @@ def qcode(name):
     raise Failure(f"no key {name}")
 
 
-def send_keys(qmp, codes):
+def send_keys(qmp, codes, display=None):
     """Presses keys as a keyboard would: all down in turn, held a moment, then up. Under emulation
-    a longer hold would repeat the key."""
-    qmp.command("send-key", keys=[{"type": "qcode", "data": c} for c in codes],
-                **{"hold-time": 10})
+    a longer hold would repeat the key. The keys go to the machine's first keyboard (its PS/2
+    controller's), or, given a display, to the keyboard plugged in for that display alone."""
+    if display is None:
+        qmp.command("send-key", keys=[{"type": "qcode", "data": c} for c in codes],
+                    **{"hold-time": 10})
+    else:
+        def events(down):
+            return [{"type": "key", "data": {"down": down, "key": {"type": "qcode", "data": c}}}
+                    for c in (codes if down else reversed(codes))]
+        qmp.command("input-send-event", device=display, events=events(True))
+        time.sleep(0.01)
+        qmp.command("input-send-event", device=display, events=events(False))
     time.sleep(0.05)
 
 
@@ -227,10 +236,15 @@ def main(argv):
     """tillvm.py FOLDER ACTION ARGUMENTS: FOLDER holds the machine's sockets (qmp.sock, agent.sock)
     and what the actions keep between calls (the keyboard's layout, the last screen)."""
     folder, action, args = argv[1], argv[2], argv[3:]
+    # (key and type: --display ID first sends the keys through the keyboard plugged in for the
+    # display device of that ID.)
+    display = None
+    if action in ("key", "type") and args[:1] == ["--display"]:
+        display, args = args[1], args[2:]
     if action == "key":  # key COMBO...: each key names joined by "+" ("ctrl+alt+f2", "Tab")
         qmp = Qmp(os.path.join(folder, "qmp.sock"))
         for combo in args:
-            send_keys(qmp, [qcode(k) for k in combo.split("+")])
+            send_keys(qmp, [qcode(k) for k in combo.split("+")], display)
     elif action == "type":  # type TEXT: Russian letters on the Russian layout (Alt+Shift)
         qmp = Qmp(os.path.join(folder, "qmp.sock"))
         state = os.path.join(folder, "layout")
@@ -239,7 +253,7 @@ def main(argv):
         def switch(to):
             nonlocal layout
             if layout != to:
-                send_keys(qmp, ["alt", "shift"])
+                send_keys(qmp, ["alt", "shift"], display)
                 layout = to
                 with open(state, "w") as f:
                     f.write(layout)
@@ -255,7 +269,7 @@ def main(argv):
                 code = US[lower]
             else:
                 raise Failure(f"no key types {c!r}")
-            send_keys(qmp, (["shift"] if c != lower else []) + [code])
+            send_keys(qmp, (["shift"] if c != lower else []) + [code], display)
         switch("us")
     elif action == "screen":  # screen NAME: keeps NAME.ppm (and NAME.png), prints its mean grey
         qmp = Qmp(os.path.join(folder, "qmp.sock"))
@@ -265,6 +279,9 @@ def main(argv):
         if len(args) > 1:
             screen.png(args[1])
         print(f"{screen.grey():.3f}")
+    elif action == "plug":  # plug ID DISPLAY: a USB keyboard plugged in, for that display alone
+        qmp = Qmp(os.path.join(folder, "qmp.sock"))
+        qmp.command("device_add", driver="usb-kbd", id=args[0], display=args[1])
     elif action == "differ":  # differ A B: how many pixels of two kept screens differ
         a = Screen(os.path.join(folder, args[0] + ".ppm"))
         b = Screen(os.path.join(folder, args[1] + ".ppm"))
