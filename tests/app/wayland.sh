@@ -91,6 +91,13 @@ clipboard() { as_user wl-paste --no-newline 2>/dev/null; }
 # foreground here so that the cleanup knows it. The field is then read back by its own Ctrl+A,
 # Ctrl+C: the program's copy takes the clipboard from wl-copy, which ends, once the program has
 # handled the paste, and only if the field holds something to copy.
+#
+# Shift+Insert, Ctrl+A and Ctrl+C go through one keyboard. Each new keyboard makes the focus enter
+# the window again, and sway then sends the clipboard as a new offer and leaves the older offers
+# dead: a paste asked of a dead one gets its pipe closed, empty. A busy program takes its events in
+# well behind sway, so with a keyboard of their own Ctrl+A, Ctrl+C could come in before the program
+# had asked for the paste, which then read nothing. Through one keyboard the offer the paste asks
+# of stays alive until the program's own Ctrl+C replaces it.
 paste() {
     local text=$1 field=$2 copier
     clipboard_holds() { [ "$(clipboard)" = "$1" ]; }
@@ -98,8 +105,7 @@ paste() {
     copier=$started
     wait_for clipboard_holds "$text" ||
         fail "the clipboard did not take \"$text\": $(cat "$work/wl-copy.log")"
-    key shift+Insert
-    key ctrl+a ctrl+c
+    key shift+Insert ctrl+a ctrl+c
     copier_ended() { ! group_running "$copier"; }
     wait_for copier_ended || fail "the $field field copied nothing after Shift+Insert of \"$text\""
     wait_for clipboard_holds "$text" ||
