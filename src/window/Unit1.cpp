@@ -2,6 +2,7 @@
 
 #include "failureboundary.h"
 #include "formcentring.h"
+#include "heldkeyfilter.h"
 #include "hintfilter.h"
 #include "hintstyle.h"
 #include "menubarfocus.h"
@@ -47,6 +48,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::T
     auto* hintStyle = new HintStyle(this);
     auto* hintFilter = new HintFilter(this);
     auto* radioRules = new RadioRules(this);
+    auto* heldKeys = new HeldKeyFilter(this);
     setFont(windowFont());
     for (QWidget* field : {ui->famk, ui->imk, ui->otk, ui->sum})
         field->setFont(fieldFont());
@@ -63,6 +65,9 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::T
         control->setStyle(hintStyle);
         control->installEventFilter(hintFilter);
     }
+
+    for (QPushButton* command : {ui->vihod, ui->next, ui->nazad, ui->anulir})
+        command->installEventFilter(heldKeys);
 
     sumKeys_ = std::make_unique<SumKeyFilter>(
         *ui->sum, [this](QObject* sender, QChar& key) { sumKeyPress(sender, key); });

@@ -1,5 +1,6 @@
 #include "messagebox.h"
 
+#include "heldkeyfilter.h"
 #include "messageboxaccessible.h"
 
 #include <QAccessible>
@@ -188,6 +189,9 @@ MessageBox::MessageBox(const QString& message, Icon icon, QWidget* parent)
     ok_->setAutoDefault(true);
     // The one button is the cancel button as well: both end the box the same way.
     connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
+    // Only a fresh press closes the box: the repeats of an Enter still held from the press that
+    // opened it (or from one pressed in it) do not.
+    ok_->installEventFilter(new HeldKeyFilter(this));
 
     auto* textRow = new QHBoxLayout;
     if (icon_ == Icon::Stop) {

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -370,6 +371,34 @@ private Q_SLOTS:
         });
         QVERIFY(closed);
         QVERIFY(stillOpen);
+    }
+
+    // Enter held down since the press that opened the box: its repeats reach the box, and leave
+    // it open, as does its release; the next press closes it.
+    void heldEnterKeepsItOpen_data() {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Enter") << int(Qt::Key_Return);
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter);
+    }
+    void heldEnterKeepsItOpen() {
+        QFETCH(int, key);
+        MessageBox box(QStringLiteral("Сдача: 14 руб.\r\n"));
+        bool openAfterRepeats = false;
+        bool closedByPress = false;
+        const bool closed = runWith(box, [&](MessageBox& shown) {
+            for (int i = 0; i < 5; ++i) {
+                QKeyEvent repeat(QEvent::KeyPress, key, Qt::NoModifier, QString(), true);
+                QApplication::sendEvent(shown.okButton(), &repeat);
+            }
+            QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+            QApplication::sendEvent(shown.okButton(), &release);
+            openAfterRepeats = shown.isVisible();
+            QTest::keyClick(shown.okButton(), Qt::Key(key));
+            closedByPress = !shown.isVisible();
+        });
+        QVERIFY(closed);
+        QVERIFY(openAfterRepeats);
+        QVERIFY(closedByPress);
     }
 
     void ctrlCCopies() {

@@ -18,6 +18,8 @@ private Q_SLOTS:
     void mouseClickOnNextKeepsFocus();
     void enterClicksOnlyFocusedButton_data();
     void enterClicksOnlyFocusedButton();
+    void heldEnterIsOneCommand_data();
+    void heldEnterIsOneCommand();
     void escapeDoesNothing_data();
     void escapeDoesNothing();
     void radiosExclusiveWithinBox();
@@ -183,6 +185,41 @@ void TestWindowFocus::enterClicksOnlyFocusedButton() {
     QTest::keyClick(FormFixture::focused(), Qt::Key(key));
     QCOMPARE(fx.form.wizard().etap, etapAfter);
     QVERIFY(fx.messages.isEmpty());
+}
+
+// Enter held down on a button: the press does the button's command once, and the key's repeats,
+// which go on to whatever has the focus after it, do nothing more.
+void TestWindowFocus::heldEnterIsOneCommand_data() {
+    QTest::addColumn<int>("step");
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("etapAfter");
+    QTest::addColumn<int>("boxes");
+    QTest::newRow("Далее") << 0 << "next" << int(Qt::Key_Return) << 1 << 0;
+    QTest::newRow("Назад") << 2 << "nazad" << int(Qt::Key_Return) << 1 << 0;
+    QTest::newRow("Готово: one receipt") << 3 << "next" << int(Qt::Key_Return) << 3 << 1;
+    QTest::newRow("keypad Enter on Готово") << 3 << "next" << int(Qt::Key_Enter) << 3 << 1;
+}
+
+void TestWindowFocus::heldEnterIsOneCommand() {
+    QFETCH(int, step);
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    QFETCH(int, etapAfter);
+    QFETCH(int, boxes);
+    FormFixture fx;
+    QVERIFY(fx.active);
+    fx.toStep(step);
+    fx.edit("sum")->setText(QStringLiteral("500"));
+    fx.get(focus)->setFocus(Qt::OtherFocusReason);
+    QTest::keyPress(FormFixture::focused(), Qt::Key(key));
+    for (int i = 0; i < 5; ++i) {
+        QKeyEvent repeat(QEvent::KeyPress, key, Qt::NoModifier, QString(), true);
+        QApplication::sendEvent(FormFixture::focused(), &repeat);
+    }
+    QTest::keyRelease(FormFixture::focused(), Qt::Key(key));
+    QCOMPARE(fx.form.wizard().etap, etapAfter);
+    QCOMPARE(fx.messages.size(), boxes);
 }
 
 void TestWindowFocus::escapeDoesNothing_data() {

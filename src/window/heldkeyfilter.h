@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QObject>
+
+// One press of Enter on a push button is one command, however long the key stays down. Qt's
+// buttons click at every repeat of a held Enter (Space they click once, as it is released), and a
+// key's release can come late: on a busy machine the system handed one on 680 ms after its press,
+// and its repeat at 500 ms closed the receipt that the press had opened, before anyone could read
+// it; closed by Enter, the next repeat would have opened it again. Installed on the main window's
+// command buttons and on each box's button, it drops Enter's repeats there.
+class HeldKeyFilter : public QObject {
+    Q_OBJECT
+
+public:
+    explicit HeldKeyFilter(QObject* parent = nullptr);
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
