@@ -57,12 +57,17 @@ export XDG_SESSION_TYPE=$session XDG_SESSION_DESKTOP=KDE
 unset DISPLAY
 russian_numbers
 
+# Keys do not repeat (xsession.sh tells why): KWin on Wayland takes that from Plasma's settings,
+# the X server of the X11 session from its command line.
+mkdir -p "$HOME/.config"
+printf '[Keyboard]\nKeyRepeat=nothing\n' >"$HOME/.config/kcminputrc"
+
 # An X screen of 1280x1024 on a free display, which Xvfb picks and writes to a pipe; sets `screen`
 # to the display's name. Nothing of it is exported: on Wayland, only KWin and the screenshot use it.
 start_screen() {
     local display
     mkfifo "$work/display"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" \
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -r 3>"$work/display" \
         >"$work/xvfb.log" 2>&1 &
     pids+=($!)
     read -r -t 10 display <"$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"

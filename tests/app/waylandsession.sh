@@ -162,7 +162,8 @@ keyboard_attached() {
 }
 
 # A headless sway whose configuration says only that there is no XWayland (so no bar, and no key
-# bindings: keys reach the program as they are sent), run by the session's user with a private
+# bindings: keys reach the program as they are sent) and that keys do not repeat, run by the
+# session's user with a private
 # runtime folder; exports WAYLAND_DISPLAY, XDG_RUNTIME_DIR and SWAYSOCK for the clients.
 start_wayland() {
     need sway swaymsg wtype wl-copy wl-paste jq setsid pgrep
@@ -184,7 +185,8 @@ start_wayland() {
         # shellcheck disable=SC2031 # the subshell above only read the file
         ASAN_OPTIONS+=:$wayland_options
     fi
-    printf 'xwayland disable\n' >"$work/sway.conf"
+    # Keys do not repeat (xsession.sh tells why).
+    printf 'xwayland disable\ninput type:keyboard repeat_rate 0\n' >"$work/sway.conf"
     unset WAYLAND_DISPLAY SWAYSOCK
     start_as_user env WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
         sway --config "$work/sway.conf" >"$work/sway.log" 2>&1

@@ -94,14 +94,19 @@ russian_numbers() {
 
 # An X screen of $screen_size (default 1280x1024) on a free display, which Xvfb picks and writes to
 # a pipe, managed by openbox; sets DISPLAY. Every X client started afterwards ends with the server.
+# The server repeats no held key, unless $x_repeat gives the delay and the interval of its repeats
+# in milliseconds ("250/30"): a test's key is a press and a release sent one after the other, and a
+# busy machine can hand the release on late enough for a repeat, which would take one key for
+# several.
 # openbox is waited for until it runs its start-up command, not only until it announces itself on
 # the root window (_NET_SUPPORTING_WM_CHECK): it does that as it takes the screen, a tenth of a
 # second or so before it has loaded its theme and taken in the windows already there, and a window
 # mapped in between was seen never to be framed nor shown (1 start in 150, a new screen each).
 start_x() {
-    local size=${screen_size:-1280x1024} display
+    local size=${screen_size:-1280x1024} display repeat=(-r)
+    [ -z "${x_repeat:-}" ] || repeat=(r -ardelay "${x_repeat%/*}" -arinterval "${x_repeat#*/}")
     mkfifo "$work/display"
-    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp "${repeat[@]}" 3>"$work/display" >"$work/xvfb.log" 2>&1 &
     pids+=($!)
     read -r -t 10 display <"$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
     rm "$work/display"

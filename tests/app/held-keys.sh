@@ -1,0 +1,127 @@
+#!/usr/bin/env bash
+# Keys held down, end to end, under an X server that repeats them as a desktop does (Xvfb with
+# openbox; the keys real key events from xdotool, held for a second, some thirty repeats): a letter
+# held in a name field repeats there, as in any text field; Enter held on "Готово" opens one
+# receipt, which its repeats leave open; Enter held to close the receipt closes it, and its repeats
+# open nothing more.
+#
+# Usage: held-keys.sh path/to/naleyka
+set -euo pipefail
+
+exe=$(realpath "$1")
+title=naleyka # the application title the boxes carry, from the executable's name
+who=held_keys
+here=$(dirname "$(realpath "$0")")
+# Held keys repeat after a quarter of a second, then every 30 ms.
+x_repeat=250/30
+# shellcheck source=tests/app/xsession.sh
+source "$here/xsession.sh"
+need Xvfb openbox xdotool xclip xwininfo localedef
+russian_numbers
+start_x
+
+env "${app_env[@]}" "$exe" >"$work/naleyka.log" 2>&1 &
+app=$!
+pids+=("$app")
+
+# shellcheck source=tests/app/xkeys.sh
+source "$here/xkeys.sh"
+# shellcheck source=tests/app/customers.sh
+source "$here/customers.sh"
+wait_for find_main || fail "the main window did not appear: $(cat "$work/naleyka.log")"
+wait_for sh -c "[ \"\$(xdotool getactivewindow)\" = $main ]" || xdotool windowactivate --sync "$main"
+
+# Holds a key down for a second.
+hold() {
+    xdotool keydown "$1"
+    sleep 1
+    xdotool keyup "$1"
+}
+
+clipboard() { xclip -o -selection clipboard 2>/dev/null; }
+
+# An empty clipboard, which a copy takes.
+empty_clipboard() { printf '' | xclip -selection clipboard -i >/dev/null 2>&1; }
+# (A pattern.)
+# shellcheck disable=SC2053
+clipboard_holds() { [[ $(clipboard) == $1 ]]; }
+
+# What the focused field holds, by its own Ctrl+A, Ctrl+C, into `text`. The program takes the keys
+# in the order sent, so once the copy is there it has taken every repeat sent before it.
+field_text() {
+    empty_clipboard
+    key ctrl+a ctrl+c
+    wait_for clipboard_holds '?*' || return 1
+    text=$(clipboard)
+}
+
+# The program's boxes on the screen, by window id, one a line.
+boxes() {
+    xdotool search --all --onlyvisible --pid "$app" --name "^$title\$" 2>/dev/null || true
+}
+
+# With the card to the names page, into the surname field.
+key Tab Tab Return
+key Tab Tab Tab
+
+# The server repeats a held key here: a letter held in the field is typed again and again.
+type_text I
+hold v
+field_text || fail "the surname field copied nothing"
+if [[ ! $text =~ ^Iv+$ ]] || [ "${#text}" -lt 3 ]; then
+    fail "a held v did not repeat in the surname field: it holds \"$text\" (the X server repeats no held key)"
+fi
+echo "$who: a v held for a second in the surname field: \"$text\" (${#text} characters)"
+
+# The rest of the card's customer, as customers.sh serves it, up to "Готово".
+key ctrl+a
+paste "$(fact card.surname)"
+key Tab
+paste "$(fact card.name)"
+key Tab
+paste "$(fact card.patronymic)"
+key Tab Tab Return
+key Tab Tab Tab Down
+key Tab Tab Return
+key Tab Tab Tab
+type_text "$(fact card.amount)"
+
+# Enter held on "Готово": the press opens the receipt, and the box that is open once the key is up
+# and every repeat taken is that same receipt.
+key Tab Tab
+xdotool keydown Return
+first=""
+opened() {
+    first=$(boxes | head -n1)
+    [ -n "$first" ]
+}
+wait_for opened || { xdotool keyup Return; fail "Enter held on \"Готово\" opened no box"; }
+sleep 1
+xdotool keyup Return
+empty_clipboard
+key ctrl+c
+wait_for clipboard_holds '*OK*' ||
+    fail "Ctrl+C copied nothing after Enter was held on \"Готово\": the boxes open: $(boxes | wc -l)"
+got=$(clipboard; echo x)
+got=${got%x}
+mapfile -t receipt < <(fact card.receipt)
+want=$(expect_box "${receipt[@]}" ""; echo x)
+want=${want%x}
+[ "$got" = "$want" ] || fail "the box open after Enter was held on \"Готово\" is not the receipt: $got"
+[ "$(boxes)" = "$first" ] ||
+    fail "Enter held on \"Готово\" left other boxes than the receipt it opened ($first): $(boxes | tr '\n' ' ')"
+echo "$who: Enter held for a second on \"Готово\": one receipt ($first), open and copied"
+
+# Enter held to close it: the receipt goes, and nothing comes in its place. Then "О программе"
+# from the menu bar: once its box has copied itself, the program has taken every repeat before,
+# and it must be the one box open.
+hold Return
+wait_for sh -c "! xwininfo -id $first" || fail "Enter held in the receipt did not close it"
+wait_for sh -c "[ \"\$(xdotool getactivewindow)\" = $main ]" ||
+    fail "the main window did not become active again after the receipt was closed"
+key Alt_L
+key Right Right Return
+check_box "Enter held in the receipt, then the message of the menu bar" Escape \
+    "Программа обслуживания клиентов налейки"
+[ -z "$(boxes)" ] || fail "a box is open after the message of the menu bar was closed: $(boxes | tr '\n' ' ')"
+close_by_alt_f4
