@@ -118,8 +118,9 @@ find_xwayland() {
     done
     [ -n "$DISPLAY" ] && [ -n "$XAUTHORITY" ] || return 1
     export DISPLAY XAUTHORITY
-    # Ready once it answers.
-    xdotool getdisplaygeometry
+    # Ready once it answers. A server that takes the connection and never answers (as the shell's
+    # does while the shell hangs) would hold xdotool for ever.
+    timeout 5 xdotool getdisplaygeometry
 }
 
 # The shell's Wayland socket, in the runtime folder. Sets WAYLAND_DISPLAY.
@@ -133,23 +134,64 @@ find_wayland() {
 
 shell_log() { tail -n 30 "$work/gnome-shell.log"; }
 
+# Whether the shell hangs in its own start: a process of the shell's own program that it forked and
+# that never went on to run another. GNOME Shell 43 (Debian 12) starts ibus-daemon with a
+# child-setup function in JavaScript, which runs in the forked child; a child forked while another
+# of the shell's threads held GLib's type lock waits for that lock for ever, the shell for the child,
+# its Xwayland for the shell, and whatever connects to Xwayland for that (seen once in nine starts
+# on two busy processors). GNOME 48 sets its children up in C.
+shell_hangs_in_a_fork() {
+    local child exe
+    exe=$(readlink "/proc/$shell/exe") || return 1
+    for child in $(pgrep -P "$shell"); do
+        [ "$(readlink "/proc/$child/exe")" = "$exe" ] && return 0
+    done
+    return 1
+}
+
 # A headless GNOME Shell with one virtual monitor of 1280x1024, on the session's bus and a system
 # bus of its own, started as GNOME starts it: its Xwayland with it, its overview shown once it has
 # started (the driver waits for that). Its environment is the one a GNOME session gives programs.
+# Keys do not repeat (xsession.sh tells why). A shell that hangs in its own start is started again,
+# once, and the test says so.
 start_gnome() {
+    local try taken
     take_seats
     # Xwayland's sockets' folder, as the system makes it at boot.
     [ -d /tmp/.X11-unix ] || mkdir -m 1777 /tmp/.X11-unix
     [ "$(stat -c %a /tmp/.X11-unix)" = 1777 ] || fail "/tmp/.X11-unix is not of mode 1777"
     start_system_bus
+    # The settings' service, started by the session's bus, is to keep them in the test's home, not
+    # in the one the bus was started with.
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.UpdateActivationEnvironment \
+        "dict:string:string:HOME,$HOME,XDG_RUNTIME_DIR,$XDG_RUNTIME_DIR" >/dev/null ||
+        fail "could not give the session's bus the test's home"
+    gsettings set org.gnome.desktop.peripherals.keyboard repeat false
+    [ "$(gsettings get org.gnome.desktop.peripherals.keyboard repeat)" = false ] ||
+        fail "could not turn the key repeat off in the session's settings"
     export XDG_CURRENT_DESKTOP=GNOME XDG_SESSION_DESKTOP=gnome XDG_SESSION_TYPE=wayland
-    unset DISPLAY XAUTHORITY WAYLAND_DISPLAY
-    gnome-shell --headless --wayland --virtual-monitor 1280x1024 >"$work/gnome-shell.log" 2>&1 &
-    shell=$!
-    pids+=("$shell")
-    wait_for 300 find_xwayland || fail "the shell's Xwayland did not start: $(shell_log)"
+    for try in 1 2; do
+        unset DISPLAY XAUTHORITY WAYLAND_DISPLAY
+        gnome-shell --headless --wayland --virtual-monitor 1280x1024 >>"$work/gnome-shell.log" 2>&1 &
+        shell=$!
+        pids+=("$shell")
+        # By the clock: a try at an Xwayland that hangs takes its 5 s.
+        wait_for 30s find_xwayland && break
+        if [ "$try" = 2 ] || ! shell_hangs_in_a_fork; then
+            fail "the shell's Xwayland did not start: $(shell_log)"
+        fi
+        echo "$who: the shell hangs in its start (a fork of it that never ran its program); starting it again"
+        # Its displays' lock files, should it have taken any, are the cleanup's to remove.
+        read -ra taken < <(sed -nE 's/.*Using public X11 display :([0-9]+), \(using :([0-9]+) .*/\1 \2/p' \
+            "$work/gnome-shell.log" | tail -n1) || true
+        x11_displays+=("${taken[@]}")
+        pkill -KILL -P "$shell" || true
+        kill -KILL "$shell" 2>/dev/null || true
+        wait "$shell" 2>/dev/null || true
+    done
     # The shell's displays: the one its X clients use, and the next, for its own services.
-    x11_displays=("${DISPLAY#:}" "$((${DISPLAY#:} + 1))")
+    x11_displays+=("${DISPLAY#:}" "$((${DISPLAY#:} + 1))")
     find_wayland || fail "the shell made no Wayland socket: $(shell_log)"
     shell_on_bus() {
         dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \

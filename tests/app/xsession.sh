@@ -58,14 +58,20 @@ need_python_module() {
     "$python" -c "import $module" 2>/dev/null || { echo "$who: $package is missing (tools/setup installs it)"; exit 1; }
 }
 
-# Waits for a command to succeed: up to 10 s, or the given number of tenths of a second.
+# Waits for a command to succeed: up to 10 s, or the given number of tenths of a second, trying it
+# every tenth (a slow command's own time is not counted); or, given as "30s", for that many seconds
+# by the clock, the command's own time included.
 wait_for() {
-    local i tenths=100
+    local i tenths=100 until=""
     if [[ $1 =~ ^[0-9]+$ ]]; then
         tenths=$1
         shift
+    elif [[ $1 =~ ^([0-9]+)s$ ]]; then
+        until=$((SECONDS + BASH_REMATCH[1]))
+        tenths=0
+        shift
     fi
-    for ((i = 0; i < tenths; i++)); do
+    for ((i = 0; i < tenths || (${#until} && SECONDS < until); i++)); do
         "$@" >/dev/null 2>&1 && return 0
         sleep 0.1
     done
