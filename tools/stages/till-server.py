@@ -4,12 +4,14 @@ the connection on standard input and output. It serves the files of one folder, 
 serves the chain's public folder, over HTTP/1.1, one request after another until the machine
 closes the connection.
 
-    python3 till-server.py FOLDER [--log FILE] [--rate BYTES]
+    python3 till-server.py FOLDER [--log FILE] [--rate-file FILE]
 
---log FILE   appends a line for each request: the time (monotonic clock, seconds), the method, the
-             path, the status and the bytes sent
---rate BYTES sends at most BYTES a second, so that a test can cut the power while a download is
-             still under way
+--log FILE        appends a line as each answer begins and one as it ends: the time (monotonic
+                  clock, seconds), "begins" or "ends", the method, the path, the status and the
+                  bytes (to send, or sent)
+--rate-file FILE  sends at most as many bytes a second as FILE says when a request comes (none, or
+                  0: as fast as it can), so that a test can cut the power while a download is still
+                  under way
 
 GET and HEAD of a file under the folder, 404 for anything else, 400 for a request it cannot read;
 nothing outside the folder is ever served."""
@@ -27,14 +29,14 @@ def main():
         return 2
     folder = os.path.realpath(args[0])
     log = None
-    rate = 0
+    rate_file = None
     i = 1
     while i < len(args):
         if args[i] == "--log" and i + 1 < len(args):
             log = args[i + 1]
             i += 2
-        elif args[i] == "--rate" and i + 1 < len(args):
-            rate = int(args[i + 1])
+        elif args[i] == "--rate-file" and i + 1 < len(args):
+            rate_file = args[i + 1]
             i += 2
         else:
             sys.stderr.write(__doc__)
@@ -47,6 +49,8 @@ def main():
             return 0
         method, target, version, headers = request
         status, body, length = answer(folder, method, target)
+        rate = read_rate(rate_file)
+        note(log, f"begins {method} {target} {status.split()[0]} {length}")
         keep = version == "HTTP/1.1" and headers.get("connection", "").lower() != "close"
         head = [f"HTTP/1.1 {status}", f"Content-Length: {length}",
                 "Connection: " + ("keep-alive" if keep else "close")]
@@ -55,11 +59,23 @@ def main():
         out.write(("\r\n".join(head) + "\r\n\r\n").encode())
         sent = send(out, body, method != "HEAD", rate)
         out.flush()
-        if log:
-            with open(log, "a") as file:
-                file.write(f"{time.monotonic():.3f} {method} {target} {status.split()[0]} {sent}\n")
+        note(log, f"ends {method} {target} {status.split()[0]} {sent}")
         if not keep:
             return 0
+
+
+def note(log, line):
+    if log:
+        with open(log, "a") as file:
+            file.write(f"{time.monotonic():.3f} {line}\n")
+
+
+def read_rate(rate_file):
+    try:
+        with open(rate_file) as file:
+            return max(0, int(file.read().strip() or 0))
+    except (TypeError, OSError, ValueError):
+        return 0
 
 
 def read_request(into):
