@@ -297,6 +297,52 @@ def main(argv):
         sys.stdout.write(out)
         sys.stderr.write(err)
         return code
+    elif action == "events":  # events FILE: QEMU's events, one a line, until the machine ends
+        events = Qmp(os.path.join(folder, "events.sock"))
+        with open(args[0], "a") as log:
+            while True:
+                try:
+                    event = events.receive(3600)
+                except (Failure, OSError):
+                    return 0  # the machine has ended
+                if event and "event" in event:
+                    stamp = event.get("timestamp", {})
+                    log.write(f"{stamp.get('seconds', 0)}.{stamp.get('microseconds', 0):06d} "
+                              f"{event['event']} {json.dumps(event.get('data', {}), sort_keys=True)}\n")
+                    log.flush()
+    elif action == "fire":  # fire COMMAND: inside, as root, not waited for (it may end the machine)
+        agent = GuestAgent(os.path.join(folder, "agent.sock"))
+        if not agent.connect(60):
+            raise Failure("the guest agent does not answer")
+        agent.channel.send({"execute": "guest-exec", "arguments": {"path": "/bin/sh", "arg": ["-c", args[0]]}})
+        agent.channel.receive(5)  # its process id, unless the command ended the machine first
+    elif action == "cut-when":  # cut-when LIMIT COMMAND: the power cut once COMMAND inside ends
+        # The command waits inside for the moment (a line in a log, a file); the machine ends
+        # within moments of its end: the agent's status is asked for every 20 ms, and QMP is
+        # connected beforehand. Prints how long after the command's end QEMU was told to quit.
+        qmp = Qmp(os.path.join(folder, "qmp.sock"))
+        agent = GuestAgent(os.path.join(folder, "agent.sock"))
+        if not agent.connect(60):
+            raise Failure("the guest agent does not answer")
+        pid = agent.call("guest-exec", path="/bin/sh", arg=["-c", args[1]],
+                         **{"capture-output": True})["pid"]
+        deadline = time.monotonic() + float(args[0])
+        while True:
+            status = agent.call("guest-exec-status", pid=pid)
+            if status.get("exited"):
+                seen = time.monotonic()
+                break
+            if time.monotonic() > deadline:
+                raise Failure(f"inside, \"{args[1]}\" did not end within {args[0]} s: no cut")
+            time.sleep(0.02)
+        if status.get("exitcode", -1) != 0:
+            err = base64.b64decode(status.get("err-data", "")).decode("utf-8", "replace")
+            raise Failure(f"inside, \"{args[1]}\" ended with {status.get('exitcode')}: {err.strip()}: no cut")
+        try:
+            qmp.command("quit")
+        except Failure:
+            pass
+        print(f"{time.monotonic() - seen:.3f}")
     elif action == "quit":  # quit: the machine ends at once, as if its plug were pulled
         qmp = Qmp(os.path.join(folder, "qmp.sock"))
         # Waited for: QEMU drops a command whose client has gone before it was read.
