@@ -202,7 +202,7 @@ NAMES = {"Tab": "tab", "Return": "ret", "Escape": "esc", "Down": "down", "Up": "
          "Right": "right", "Left": "left", "space": "spc", "Delete": "delete",
          "BackSpace": "backspace", "Insert": "insert", "KP_Enter": "kp_enter", "SysRq": "sysrq",
          "Alt_L": "alt", "Shift_L": "shift", "ctrl": "ctrl", "alt": "alt", "shift": "shift",
-         "End": "end", "Home": "home"}
+         "End": "end", "Home": "home", "super": "meta_l", "Super_L": "meta_l"}
 
 
 def qcode(name):
@@ -230,6 +230,229 @@ def send_keys(qmp, codes, display=None):
         time.sleep(0.01)
         qmp.command("input-send-event", device=display, events=events(False))
     time.sleep(0.05)
+
+
+# The touch till (tools/stages/till-touch feeds the machine's touch screen, through the guest
+# agent): where its controls are on the screen, and the keys of its on-screen keyboard.
+
+TOUCH_FIFO = "/run/naleyka-test-touch"
+
+
+def scale_for(width, height):
+    """The session's scale factor: the largest quarter at which the designed window (408 by 338)
+    fits, at least 1."""
+    return max(1.0, int(min(width / 408, height / 338) * 4) / 4)
+
+
+def keyboard_height(height):
+    """The on-screen keyboard's height: a third of the screen's (the session's rule)."""
+    return height // 3
+
+
+def control_centres(ui_path):
+    """The centre of each control of the form, in the designed client area (400 by 292) under the
+    menu bar: the layout's geometries, a page's controls placed inside their page."""
+    import xml.etree.ElementTree as tree
+    centres = {}
+
+    def walk(widget, dx, dy):
+        for child in widget.findall("widget"):
+            rect = child.find("property[@name='geometry']/rect")
+            x = y = 0
+            if rect is not None:
+                x, y, w, h = (int(rect.find(k).text) for k in ("x", "y", "width", "height"))
+                centres[child.get("name")] = (dx + x + w / 2, dy + y + h / 2)
+            walk(child, dx + x, dy + y)
+
+    canvas = tree.parse(ui_path).getroot().find(".//widget[@name='canvas']")
+    walk(canvas, 0, 0)
+    return centres
+
+
+# The menu bar's commands of their own, by the middle of their caption in the window's pixels at
+# scale 1 (from the left edge; Liberation Sans).
+MENU_BAR = {"N9": (140, 8.75)}
+
+
+def control_on_screen(name, width, height, ui_path):
+    """Where a control of the form is on a touch till's screen: the window fills what the keyboard
+    leaves, its menu bar at the top, and the form stands at the scale's size in the middle of the
+    rest."""
+    scale = scale_for(width, height - keyboard_height(height))
+    room = height - keyboard_height(height)
+    menu_bar = round(17.5 * scale)
+    x0 = (width - 400 * scale) / 2
+    y0 = menu_bar + (room - menu_bar - 292 * scale) / 2
+    if name in MENU_BAR:
+        return round(MENU_BAR[name][0] * scale), round(MENU_BAR[name][1] * scale)
+    cx, cy = control_centres(ui_path)[name]
+    return round(x0 + cx * scale), round(y0 + cy * scale)
+
+
+# wvkbd's two layers as the session starts it (-l cyrillic,full): each row its keys, a key its
+# label (None: a gap) and width. A layer's rows share its height equally, a row's keys its width
+# in proportion.
+WVKBD = {
+    "cyrillic": [
+        [(c, 1) for c in "1234567890юэё"],
+        [(c, 1) for c in "йцукенгшщзх"] + [("ъ", 0.5)],
+        [(c, 1) for c in "фывапролдж"],
+        [("Shift", 1.5)] + [(c, 1) for c in "ячсмитьб"] + [("BackSpace", 1.5)],
+        [("Layer", 1), ("Cmp", 1), (",", 1), (" ", 4), (".", 1), ("Enter", 2)],
+    ],
+    "full": [
+        [("Esc", 1), ("Ctr", 1), ("Up", 1), ("Down", 1), ("Left", 1), ("Right", 1), ("'", 1),
+         ("-", 1), ("/", 1), ("Tab", 1)],
+        [(c, 1) for c in "1234567890"],
+        [(c, 1) for c in "qwertyuiop"],
+        [(None, 0.5)] + [(c, 1) for c in "asdfghjkl"] + [(None, 0.5)],
+        [("Shift", 1.5)] + [(c, 1) for c in "zxcvbnm"] + [("BackSpace", 1.5)],
+        [("Layer", 1.5), ("Cmp", 1), (",", 1), (" ", 4), (".", 1), ("Enter", 1.5)],
+    ],
+}
+WVKBD_LAYERS = ["cyrillic", "full"]
+
+
+def key_on_screen(layer, label, width, height):
+    """The centre of a key of a layer on the screen, or None where the layer has no such key."""
+    rows = WVKBD[layer]
+    top = height - keyboard_height(height)
+    row_height = keyboard_height(height) / len(rows)
+    for r, row in enumerate(rows):
+        units = sum(w for _, w in row)
+        x = 0
+        for name, w in row:
+            if name == label:
+                return round((x + w / 2) * width / units), round(top + (r + 0.5) * row_height)
+            x += w
+    return None
+
+
+class TouchScreen:
+    """Taps and swipes on the till's touch screen, in pixels of a screen of the given size."""
+
+    def __init__(self, agent, width, height):
+        self.agent, self.width, self.height = agent, width, height
+        self.commands = []
+
+    def tap(self, x, y, ms=30):
+        self.commands.append(f"tap {x / self.width:.5f} {y / self.height:.5f} {ms}")
+
+    def swipe(self, x1, y1, x2, y2, ms=300):
+        self.commands.append(f"swipe {x1 / self.width:.5f} {y1 / self.height:.5f} "
+                             f"{x2 / self.width:.5f} {y2 / self.height:.5f} {ms}")
+
+    def wait(self, ms):
+        self.commands.append(f"wait {ms}")
+
+    def send(self):
+        """Sends the gathered commands at once, and waits while the machine's touch screen plays
+        them in turn."""
+        if self.commands:
+            text = "\n".join(self.commands) + "\n"
+            self.agent.run(f"printf '%s' '{text}' >{TOUCH_FIFO}")
+            played = 0
+            for command in self.commands:
+                words = command.split()
+                played += int(words[-1]) if words[0] in ("tap", "swipe", "wait") else 0
+            time.sleep(played / 1000 + 0.2)
+        self.commands = []
+
+
+def keyboard_taps(touch, folder, text):
+    """Taps the keys that type a text on wvkbd, moving between its layers with its layer key and
+    pressing its Shift (which holds for one key) before a capital. The current layer is kept in
+    FOLDER/wvkbd-layer. Names of keys ("Enter", "Ctr", "BackSpace") are given as "<Enter>"."""
+    state = os.path.join(folder, "wvkbd-layer")
+    layer = open(state).read() if os.path.exists(state) else WVKBD_LAYERS[0]
+    items = []
+    i = 0
+    while i < len(text):
+        if text[i] == "<" and ">" in text[i + 1:]:
+            end = text.index(">", i)
+            items.append(text[i + 1:end])
+            i = end + 1
+        else:
+            items.append(text[i])
+            i += 1
+    names = {"space": " "}
+    for item in items:
+        item = names.get(item, item)
+        if item == "Layer":  # the layer key itself: the next layer
+            touch.tap(*key_on_screen(layer, "Layer", touch.width, touch.height))
+            touch.wait(150)
+            layer = WVKBD_LAYERS[(WVKBD_LAYERS.index(layer) + 1) % len(WVKBD_LAYERS)]
+            continue
+        lower = item.lower() if len(item) == 1 else item
+        for _ in WVKBD_LAYERS:
+            if key_on_screen(layer, lower, touch.width, touch.height):
+                break
+            touch.tap(*key_on_screen(layer, "Layer", touch.width, touch.height))
+            touch.wait(150)
+            layer = WVKBD_LAYERS[(WVKBD_LAYERS.index(layer) + 1) % len(WVKBD_LAYERS)]
+        else:
+            raise Failure(f"no key of the on-screen keyboard types {item!r}")
+        if lower != item:
+            touch.tap(*key_on_screen(layer, "Shift", touch.width, touch.height))
+            touch.wait(150)
+        touch.tap(*key_on_screen(layer, lower, touch.width, touch.height))
+        touch.wait(150)
+    with open(state, "w") as f:
+        f.write(layer)
+
+
+def touch_latency(folder, width, height, count, field, keys):
+    """Taps keys of the on-screen keyboard in turn, COUNT times in all, with the focus in a field
+    of the form, and times each from the tap's command started through the guest agent to the
+    field's change on the screen (QMP's screendumps taken one after another, each the time of
+    one at most late). The agent's own round trip for a command that does nothing, and a
+    screendump's time, are given too."""
+    import statistics
+    agent = GuestAgent(os.path.join(folder, "agent.sock"))
+    if not agent.connect(60):
+        raise Failure("the guest agent does not answer")
+    qmp = Qmp(os.path.join(folder, "qmp.sock"))
+    ui = os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../src/window/Unit1.ui")
+    fx, fy = control_on_screen(field, width, height, ui)
+    scale = scale_for(width, height - keyboard_height(height))
+    top, bottom = int(fy - 12 * scale), int(fy + 12 * scale)
+    path = os.path.join(folder, "latency.ppm")
+
+    def field_rows():
+        qmp.command("screendump", filename=path)
+        screen = Screen(path)
+        row = screen.width * 3
+        return screen.pixels[top * row:bottom * row]
+
+    taps, trips, dumps = [], [], []
+    for i in range(count):
+        before = field_rows()
+        x, y = key_on_screen("cyrillic", keys[i % len(keys)], width, height)
+        command = f"printf 'tap {x / width:.5f} {y / height:.5f} 30\\n' >{TOUCH_FIFO}"
+        # The command is started, not waited for: the screen is watched meanwhile.
+        started = time.monotonic()
+        pid = agent.call("guest-exec", path="/bin/sh", arg=["-c", command])["pid"]
+        while True:
+            dumped = time.monotonic()
+            changed = field_rows() != before
+            dumps.append(time.monotonic() - dumped)
+            if changed:
+                break
+            if time.monotonic() - started > 20:
+                raise Failure(f"tap {i + 1}: the field did not change within 20 s")
+        taps.append(time.monotonic() - started)
+        agent.call("guest-exec-status", pid=pid)
+        time.sleep(0.3)
+        started = time.monotonic()
+        pid = agent.call("guest-exec", path="/bin/true")["pid"]
+        while not agent.call("guest-exec-status", pid=pid).get("exited"):
+            pass
+        trips.append(time.monotonic() - started)
+
+    def ms(values):
+        return f"median {statistics.median(values) * 1000:.0f} ms, worst {max(values) * 1000:.0f} ms"
+    return (f"{count} taps: {ms(taps)}; the guest agent's round trip {ms(trips)}; "
+            f"a screendump {ms(dumps)}")
 
 
 def main(argv):
@@ -343,6 +566,42 @@ def main(argv):
         except Failure:
             pass
         print(f"{time.monotonic() - seen:.3f}")
+    elif action == "size":  # size NAME: the width and height of a kept screen
+        screen = Screen(os.path.join(folder, args[0] + ".ppm"))
+        print(screen.width, screen.height)
+    elif action == "touch":  # touch W H GESTURE...: taps and swipes on a W x H screen (below)
+        agent = GuestAgent(os.path.join(folder, "agent.sock"))
+        if not agent.connect(60):
+            raise Failure("the guest agent does not answer")
+        width, height = int(args[0]), int(args[1])
+        touch = TouchScreen(agent, width, height)
+        ui = os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../src/window/Unit1.ui")
+        for gesture in args[2:]:
+            # NAME (a control of the form), key:TEXT (typed on the on-screen keyboard),
+            # at:X,Y[,MS], swipe:X1,Y1,X2,Y2[,MS], wait:MS
+            kind, _, rest = gesture.partition(":")
+            if not rest:
+                touch.tap(*control_on_screen(kind, width, height, ui))
+                touch.wait(300)
+            elif kind == "key":
+                keyboard_taps(touch, folder, rest)
+            elif kind == "at":
+                touch.tap(*(int(v) for v in rest.split(",")))
+            elif kind == "swipe":
+                touch.swipe(*(int(v) for v in rest.split(",")))
+            elif kind == "wait":
+                touch.wait(int(rest))
+            else:
+                raise Failure(f"no gesture {gesture}")
+        touch.send()
+    elif action == "latency":  # latency W H N FIELD KEY...: N taps, each to its change on screen
+        print(touch_latency(folder, int(args[0]), int(args[1]), int(args[2]), args[3], args[4:]))
+    elif action == "where":  # where W H NAME: where a control of the form is on a touch till
+        ui = os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../src/window/Unit1.ui")
+        width, height = int(args[0]), int(args[1])
+        spot = (control_on_screen(args[2], width, height, ui) if ":" not in args[2] else
+                key_on_screen(*args[2].split(":", 1), width, height))
+        print(*spot)
     elif action == "quit":  # quit: the machine ends at once, as if its plug were pulled
         qmp = Qmp(os.path.join(folder, "qmp.sock"))
         # Waited for: QEMU drops a command whose client has gone before it was read.
