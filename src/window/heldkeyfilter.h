@@ -7,7 +7,8 @@
 // key's release can come late: on a busy machine the system handed one on 680 ms after its press,
 // and its repeat at 500 ms closed the receipt that the press had opened, before anyone could read
 // it; closed by Enter, the next repeat would have opened it again. Installed on the main window's
-// command buttons and on each box's button, it drops Enter's repeats there.
+// command buttons and on each box's button, it drops Enter's repeats there, those that Qt marks as
+// repeats and those an X server sends that it does not.
 class HeldKeyFilter : public QObject {
     Q_OBJECT
 
@@ -15,4 +16,9 @@ public:
     explicit HeldKeyFilter(QObject* parent = nullptr);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The last release of Enter that reached a button watched here: its key and its time.
+    int releasedKey_ = 0;
+    quint64 releasedAt_ = 0;
 };

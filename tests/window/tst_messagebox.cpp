@@ -377,23 +377,40 @@ private Q_SLOTS:
     // it open, as does its release; the next press closes it.
     void heldEnterKeepsItOpen_data() {
         QTest::addColumn<int>("key");
-        QTest::newRow("Enter") << int(Qt::Key_Return);
-        QTest::newRow("keypad Enter") << int(Qt::Key_Enter);
+        QTest::addColumn<bool>("pairs");
+        // Repeats as Qt marks them, or as an X server sends them and Qt, on a busy machine, does
+        // not mark them: a release and a press of the same moment.
+        QTest::newRow("Enter") << int(Qt::Key_Return) << false;
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << false;
+        QTest::newRow("Enter, unmarked pairs") << int(Qt::Key_Return) << true;
+        QTest::newRow("keypad Enter, unmarked pairs") << int(Qt::Key_Enter) << true;
     }
     void heldEnterKeepsItOpen() {
         QFETCH(int, key);
+        QFETCH(bool, pairs);
         MessageBox box(QStringLiteral("Сдача: 14 руб.\r\n"));
         bool openAfterRepeats = false;
         bool closedByPress = false;
         const bool closed = runWith(box, [&](MessageBox& shown) {
-            for (int i = 0; i < 5; ++i) {
-                QKeyEvent repeat(QEvent::KeyPress, key, Qt::NoModifier, QString(), true);
+            for (int i = 1; i <= 5; ++i) {
+                const quint64 at = 1000 + 30 * i;
+                if (pairs) {
+                    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+                    release.setTimestamp(at);
+                    QApplication::sendEvent(shown.okButton(), &release);
+                }
+                QKeyEvent repeat(QEvent::KeyPress, key, Qt::NoModifier, QString(), !pairs);
+                repeat.setTimestamp(at);
                 QApplication::sendEvent(shown.okButton(), &repeat);
             }
             QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+            release.setTimestamp(1200);
             QApplication::sendEvent(shown.okButton(), &release);
             openAfterRepeats = shown.isVisible();
-            QTest::keyClick(shown.okButton(), Qt::Key(key));
+            // The next press, a person's, a moment later.
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+            press.setTimestamp(1350);
+            QApplication::sendEvent(shown.okButton(), &press);
             closedByPress = !shown.isVisible();
         });
         QVERIFY(closed);

@@ -195,10 +195,18 @@ void TestWindowFocus::heldEnterIsOneCommand_data() {
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("etapAfter");
     QTest::addColumn<int>("boxes");
-    QTest::newRow("Далее") << 0 << "next" << int(Qt::Key_Return) << 1 << 0;
-    QTest::newRow("Назад") << 2 << "nazad" << int(Qt::Key_Return) << 1 << 0;
-    QTest::newRow("Готово: one receipt") << 3 << "next" << int(Qt::Key_Return) << 3 << 1;
-    QTest::newRow("keypad Enter on Готово") << 3 << "next" << int(Qt::Key_Enter) << 3 << 1;
+    QTest::addColumn<bool>("pairs");
+    // Repeats as Qt marks them, or as an X server sends them and Qt, on a busy machine, does not
+    // mark them: a release and a press of the same moment.
+    for (const bool pairs : {false, true}) {
+        const char* as = pairs ? ", unmarked pairs" : "";
+        QTest::addRow("Далее%s", as) << 0 << "next" << int(Qt::Key_Return) << 1 << 0 << pairs;
+        QTest::addRow("Назад%s", as) << 2 << "nazad" << int(Qt::Key_Return) << 1 << 0 << pairs;
+        QTest::addRow("Готово: one receipt%s", as)
+            << 3 << "next" << int(Qt::Key_Return) << 3 << 1 << pairs;
+        QTest::addRow("keypad Enter on Готово%s", as)
+            << 3 << "next" << int(Qt::Key_Enter) << 3 << 1 << pairs;
+    }
 }
 
 void TestWindowFocus::heldEnterIsOneCommand() {
@@ -207,17 +215,29 @@ void TestWindowFocus::heldEnterIsOneCommand() {
     QFETCH(int, key);
     QFETCH(int, etapAfter);
     QFETCH(int, boxes);
+    QFETCH(bool, pairs);
     FormFixture fx;
     QVERIFY(fx.active);
     fx.toStep(step);
     fx.edit("sum")->setText(QStringLiteral("500"));
     fx.get(focus)->setFocus(Qt::OtherFocusReason);
-    QTest::keyPress(FormFixture::focused(), Qt::Key(key));
-    for (int i = 0; i < 5; ++i) {
-        QKeyEvent repeat(QEvent::KeyPress, key, Qt::NoModifier, QString(), true);
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    press.setTimestamp(1000);
+    QApplication::sendEvent(FormFixture::focused(), &press);
+    for (int i = 1; i <= 5; ++i) {
+        const quint64 at = 1500 + 30 * i;
+        if (pairs) {
+            QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+            release.setTimestamp(at);
+            QApplication::sendEvent(FormFixture::focused(), &release);
+        }
+        QKeyEvent repeat(QEvent::KeyPress, key, Qt::NoModifier, QString(), !pairs);
+        repeat.setTimestamp(at);
         QApplication::sendEvent(FormFixture::focused(), &repeat);
     }
-    QTest::keyRelease(FormFixture::focused(), Qt::Key(key));
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    release.setTimestamp(1800);
+    QApplication::sendEvent(FormFixture::focused(), &release);
     QCOMPARE(fx.form.wizard().etap, etapAfter);
     QCOMPARE(fx.messages.size(), boxes);
 }
