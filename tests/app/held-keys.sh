@@ -3,7 +3,7 @@
 # openbox; the keys real key events from xdotool, held for a second, some thirty repeats): a letter
 # held in a name field repeats there, as in any text field; Enter held on "Готово" opens one
 # receipt, which its repeats leave open; Enter held to close the receipt closes it, and its repeats
-# open nothing more.
+# open nothing more; Space held on "Готово" opens one receipt, which they leave open too.
 #
 # Usage: held-keys.sh path/to/naleyka
 set -euo pipefail
@@ -124,4 +124,24 @@ key Right Right Return
 check_box "Enter held in the receipt, then the message of the menu bar" Escape \
     "Программа обслуживания клиентов налейки"
 [ -z "$(boxes)" ] || fail "a box is open after the message of the menu bar was closed: $(boxes | tr '\n' ' ')"
+
+# Space held on "Готово", the focus back there: the button clicks as the key is released, once,
+# whatever the repeats; the receipt it opens stays open and is the one box.
+xdotool keydown space
+sleep 1
+xdotool keyup space
+wait_for opened || fail "Space held on \"Готово\" opened no box"
+sleep 0.5
+empty_clipboard
+key ctrl+c
+wait_for clipboard_holds '*OK*' ||
+    fail "Ctrl+C copied nothing after Space was held on \"Готово\": the boxes open: $(boxes | wc -l)"
+got=$(clipboard; echo x)
+got=${got%x}
+[ "$got" = "$want" ] || fail "the box open after Space was held on \"Готово\" is not the receipt: $got"
+[ "$(boxes)" = "$first" ] ||
+    fail "Space held on \"Готово\" left other boxes than the receipt it opened ($first): $(boxes | tr '\n' ' ')"
+key Escape
+wait_for sh -c "! xwininfo -id $first" || fail "Escape did not close the receipt that Space opened"
+echo "$who: Space held for a second on \"Готово\": one receipt ($first), open and copied"
 close_by_alt_f4

@@ -375,7 +375,7 @@ private Q_SLOTS:
 
     // Enter held down since the press that opened the box: its repeats reach the box, and leave
     // it open, as does its release; the next press closes it.
-    void heldEnterKeepsItOpen_data() {
+    void heldKeyKeepsItOpen_data() {
         QTest::addColumn<int>("key");
         QTest::addColumn<bool>("pairs");
         // Repeats as Qt marks them, or as an X server sends them and Qt, on a busy machine, does
@@ -384,21 +384,23 @@ private Q_SLOTS:
         QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << false;
         QTest::newRow("Enter, unmarked pairs") << int(Qt::Key_Return) << true;
         QTest::newRow("keypad Enter, unmarked pairs") << int(Qt::Key_Enter) << true;
+        QTest::newRow("Space") << int(Qt::Key_Space) << false;
+        QTest::newRow("Space, unmarked pairs") << int(Qt::Key_Space) << true;
     }
-    void heldEnterKeepsItOpen() {
+    // The key that opened the box held on: its repeats reach the box's button, and leave the box
+    // open; a person's next press and release of it closes it.
+    void heldKeyKeepsItOpen() {
         QFETCH(int, key);
         QFETCH(bool, pairs);
         MessageBox box(QStringLiteral("Сдача: 14 руб.\r\n"));
         bool openAfterRepeats = false;
-        bool closedByPress = false;
+        bool closedByPerson = false;
         const bool closed = runWith(box, [&](MessageBox& shown) {
             for (int i = 1; i <= 5; ++i) {
                 const quint64 at = 1000 + 30 * i;
-                if (pairs) {
-                    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
-                    release.setTimestamp(at);
-                    QApplication::sendEvent(shown.okButton(), &release);
-                }
+                QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(), !pairs);
+                release.setTimestamp(at);
+                QApplication::sendEvent(shown.okButton(), &release);
                 QKeyEvent repeat(QEvent::KeyPress, key, Qt::NoModifier, QString(), !pairs);
                 repeat.setTimestamp(at);
                 QApplication::sendEvent(shown.okButton(), &repeat);
@@ -411,11 +413,16 @@ private Q_SLOTS:
             QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
             press.setTimestamp(1350);
             QApplication::sendEvent(shown.okButton(), &press);
-            closedByPress = !shown.isVisible();
+            if (shown.isVisible()) {
+                QKeyEvent lifted(QEvent::KeyRelease, key, Qt::NoModifier);
+                lifted.setTimestamp(1420);
+                QApplication::sendEvent(shown.okButton(), &lifted);
+            }
+            closedByPerson = !shown.isVisible();
         });
         QVERIFY(closed);
         QVERIFY(openAfterRepeats);
-        QVERIFY(closedByPress);
+        QVERIFY(closedByPerson);
     }
 
     void ctrlCCopies() {

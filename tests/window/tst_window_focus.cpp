@@ -18,8 +18,8 @@ private Q_SLOTS:
     void mouseClickOnNextKeepsFocus();
     void enterClicksOnlyFocusedButton_data();
     void enterClicksOnlyFocusedButton();
-    void heldEnterIsOneCommand_data();
-    void heldEnterIsOneCommand();
+    void heldKeyIsOneCommand_data();
+    void heldKeyIsOneCommand();
     void escapeDoesNothing_data();
     void escapeDoesNothing();
     void radiosExclusiveWithinBox();
@@ -187,9 +187,10 @@ void TestWindowFocus::enterClicksOnlyFocusedButton() {
     QVERIFY(fx.messages.isEmpty());
 }
 
-// Enter held down on a button: the press does the button's command once, and the key's repeats,
-// which go on to whatever has the focus after it, do nothing more.
-void TestWindowFocus::heldEnterIsOneCommand_data() {
+// Enter or Space held down on a button: the button's command is done once (Enter's at its press,
+// Space's at its release), and the key's repeats, which go on to whatever has the focus after it,
+// do nothing more.
+void TestWindowFocus::heldKeyIsOneCommand_data() {
     QTest::addColumn<int>("step");
     QTest::addColumn<QString>("focus");
     QTest::addColumn<int>("key");
@@ -206,10 +207,14 @@ void TestWindowFocus::heldEnterIsOneCommand_data() {
             << 3 << "next" << int(Qt::Key_Return) << 3 << 1 << pairs;
         QTest::addRow("keypad Enter on Готово%s", as)
             << 3 << "next" << int(Qt::Key_Enter) << 3 << 1 << pairs;
+        QTest::addRow("Space on Далее%s", as)
+            << 0 << "next" << int(Qt::Key_Space) << 1 << 0 << pairs;
+        QTest::addRow("Space on Готово%s", as)
+            << 3 << "next" << int(Qt::Key_Space) << 3 << 1 << pairs;
     }
 }
 
-void TestWindowFocus::heldEnterIsOneCommand() {
+void TestWindowFocus::heldKeyIsOneCommand() {
     QFETCH(int, step);
     QFETCH(QString, focus);
     QFETCH(int, key);
@@ -226,11 +231,9 @@ void TestWindowFocus::heldEnterIsOneCommand() {
     QApplication::sendEvent(FormFixture::focused(), &press);
     for (int i = 1; i <= 5; ++i) {
         const quint64 at = 1500 + 30 * i;
-        if (pairs) {
-            QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
-            release.setTimestamp(at);
-            QApplication::sendEvent(FormFixture::focused(), &release);
-        }
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(), !pairs);
+        release.setTimestamp(at);
+        QApplication::sendEvent(FormFixture::focused(), &release);
         QKeyEvent repeat(QEvent::KeyPress, key, Qt::NoModifier, QString(), !pairs);
         repeat.setTimestamp(at);
         QApplication::sendEvent(FormFixture::focused(), &repeat);
