@@ -60,6 +60,23 @@ boxes() {
     xdotool search --all --onlyvisible --pid "$app" --name "^$title\$" 2>/dev/null || true
 }
 
+# The key ($1) held on "Готово" left one box open, the receipt it opened first: its Ctrl+C copy is
+# the card's receipt, and no other box is there.
+mapfile -t receipt < <(fact card.receipt)
+want=$(expect_box "${receipt[@]}" ""; echo x)
+want=${want%x}
+one_receipt() {
+    empty_clipboard
+    key ctrl+c
+    wait_for clipboard_holds '*OK*' ||
+        fail "Ctrl+C copied nothing after $1 was held on \"Готово\": the boxes open: $(boxes | wc -l)"
+    got=$(clipboard; echo x)
+    got=${got%x}
+    [ "$got" = "$want" ] || fail "the box open after $1 was held on \"Готово\" is not the receipt: $got"
+    [ "$(boxes)" = "$first" ] ||
+        fail "$1 held on \"Готово\" left other boxes than the receipt it opened ($first): $(boxes | tr '\n' ' ')"
+}
+
 # With the card to the names page, into the surname field.
 key Tab Tab Return
 key Tab Tab Tab
@@ -98,18 +115,7 @@ opened() {
 wait_for opened || { xdotool keyup Return; fail "Enter held on \"Готово\" opened no box"; }
 sleep 1
 xdotool keyup Return
-empty_clipboard
-key ctrl+c
-wait_for clipboard_holds '*OK*' ||
-    fail "Ctrl+C copied nothing after Enter was held on \"Готово\": the boxes open: $(boxes | wc -l)"
-got=$(clipboard; echo x)
-got=${got%x}
-mapfile -t receipt < <(fact card.receipt)
-want=$(expect_box "${receipt[@]}" ""; echo x)
-want=${want%x}
-[ "$got" = "$want" ] || fail "the box open after Enter was held on \"Готово\" is not the receipt: $got"
-[ "$(boxes)" = "$first" ] ||
-    fail "Enter held on \"Готово\" left other boxes than the receipt it opened ($first): $(boxes | tr '\n' ' ')"
+one_receipt "Enter"
 echo "$who: Enter held for a second on \"Готово\": one receipt ($first), open and copied"
 
 # Enter held to close it: the receipt goes, and nothing comes in its place. Then "О программе"
@@ -132,15 +138,7 @@ sleep 1
 xdotool keyup space
 wait_for opened || fail "Space held on \"Готово\" opened no box"
 sleep 0.5
-empty_clipboard
-key ctrl+c
-wait_for clipboard_holds '*OK*' ||
-    fail "Ctrl+C copied nothing after Space was held on \"Готово\": the boxes open: $(boxes | wc -l)"
-got=$(clipboard; echo x)
-got=${got%x}
-[ "$got" = "$want" ] || fail "the box open after Space was held on \"Готово\" is not the receipt: $got"
-[ "$(boxes)" = "$first" ] ||
-    fail "Space held on \"Готово\" left other boxes than the receipt it opened ($first): $(boxes | tr '\n' ' ')"
+one_receipt "Space"
 key Escape
 wait_for sh -c "! xwininfo -id $first" || fail "Escape did not close the receipt that Space opened"
 echo "$who: Space held for a second on \"Готово\": one receipt ($first), open and copied"
