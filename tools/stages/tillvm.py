@@ -21,6 +21,7 @@ class Channel:
     """A line-per-message JSON channel on a unix socket (QMP, or the guest agent)."""
 
     def __init__(self, path, limit=60):
+        self.path = path
         deadline = time.monotonic() + limit
         while True:
             try:
@@ -67,6 +68,11 @@ class Qmp(Channel):
         message = {"execute": name}
         if arguments:
             message["arguments"] = arguments
+        # Every command but the screens', with the time and the tillvm that sent it, into the
+        # machine's folder: a machine that ended unasked is traced back to the command that did it.
+        if name not in ("qmp_capabilities", "screendump"):
+            with open(os.path.join(os.path.dirname(self.path), "qmp-commands.log"), "a") as log:
+                log.write(f"{time.time():.3f} {os.getpid()} {' '.join(sys.argv[2:3])} {name}\n")
         self.send(message)
         while True:
             reply = self.receive(60)
