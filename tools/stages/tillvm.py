@@ -7,6 +7,7 @@ tools/stages/till-vm-test."""
 import base64
 import json
 import os
+import random
 import socket
 import struct
 import sys
@@ -90,7 +91,11 @@ class GuestAgent:
     def __init__(self, path):
         self.path = path
         self.channel = None
-        self.sync_id = 0
+        # Ids no earlier client used: one that gave up waiting (an agent not yet up, a busy
+        # machine) leaves its syncs queued, and the agent answers them to whoever comes next. Ids
+        # counted from 1 in each client took such an answer for the client's own, and the client's
+        # own answer then for the reply to its first command.
+        self.sync_id = random.randrange(1, 2**31)
 
     def connect(self, limit):
         """Waits until the agent answers; True when it does within the limit."""
