@@ -73,7 +73,7 @@ class Qmp(Channel):
         # machine's folder: a machine that ended unasked is traced back to the command that did it.
         if name not in ("qmp_capabilities", "screendump"):
             with open(os.path.join(os.path.dirname(self.path), "qmp-commands.log"), "a") as log:
-                log.write(f"{time.time():.3f} {os.getpid()} {' '.join(sys.argv[2:3])} {name}\n")
+                log.write(f"{time.time():.3f} {os.getpid()} {sys.argv[2] if len(sys.argv) > 2 else ''} {name}\n")
         self.send(message)
         while True:
             reply = self.receive(60)
