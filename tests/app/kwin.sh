@@ -81,6 +81,18 @@ kwin_answers() {
         org.freedesktop.DBus.Introspectable.Introspect | grep -q "${2:-org.kde.KWin}"
 }
 
+# Whether KWin has saved the settings of its start. It writes kwinrc at once, and again some 2 s
+# later (more on a busy machine), with the tiles it laid out for the screen, as a new file put in
+# the old one's place. The program starts after that, as on a desktop whose session is up: its
+# sandbox grants kwinrc as the file is when the program starts, so a file put in its place
+# afterwards is another, which the program may not read (seen once under load: its reads of
+# kwinrc refused).
+kwin_settled() { grep -qs '^\[Tiling\]\[' "$HOME/.config/kwinrc"; }
+settle_kwin() {
+    wait_for 300 kwin_settled ||
+        fail "KWin did not save the tiles of its screen to kwinrc as its start ends: $(cat "$work/kwin.log")"
+}
+
 # Leaves a screenshot of the screen in NALEYKA_SHOTS, once: on Wayland, the X screen that KWin draws
 # into; on X11, KWin's composited image (kwin_shot.py).
 shot_taken=""
@@ -136,6 +148,7 @@ if [ "$session" = wayland ]; then
             kwin_answers /org/kde/KWin/EIS/RemoteDesktop connectToEIS
     }
     wait_for 300 kwin_ready || fail "kwin_wayland did not start: $(cat "$work/kwin.log")"
+    settle_kwin
     export WAYLAND_DISPLAY=wayland-0
     echo "$who: $(kwin_wayland --version 2>/dev/null) on $release"
 
@@ -264,6 +277,7 @@ else
     # KWin answers on the bus once it has taken the screen and set up its workspace.
     kwin_ready() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' && kwin_answers; }
     wait_for 300 kwin_ready || fail "kwin_x11 did not start: $(cat "$work/kwin.log")"
+    settle_kwin
     echo "$who: $(kwin_x11 --version 2>/dev/null) on $release"
 
     start_program QT_QPA_PLATFORM=xcb
