@@ -85,8 +85,8 @@ kwin_answers() {
 # later (more on a busy machine), with the tiles it laid out for the screen, as a new file put in
 # the old one's place. The program starts after that, as on a desktop whose session is up: its
 # sandbox grants kwinrc as the file is when the program starts, so a file put in its place
-# afterwards is another, which the program may not read (seen once under load: its reads of
-# kwinrc refused).
+# afterwards is another, which the program may not read (seen under load, on Wayland and on X11:
+# its reads of kwinrc refused).
 kwin_settled() { grep -qs '^\[Tiling\]\[' "$HOME/.config/kwinrc"; }
 settle_kwin() {
     wait_for 300 kwin_settled ||
